@@ -1,0 +1,124 @@
+#include "CliRun.h"
+
+#include <sys/resource.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "ParameterFile.h"
+
+namespace zorvi::cli {
+
+double PeakRssMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+CliRun::CliRun(const RunOptions& options) : options_(options), host_(options.progress) {
+    doc_ = std::make_unique<CZorviDoc>(store_, &host_, &host_);
+    doc_->SetThreads(options.threads);
+    doc_->SetStatsSink(&stats_);
+}
+
+bool CliRun::Prepare() {
+    CZorviDoc& doc = *doc_;
+    if (!options_.paramsFile.empty()) {
+        std::ifstream in(options_.paramsFile, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "cannot open parameter file %s\n", options_.paramsFile.c_str());
+            return false;
+        }
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto status = doc.Serialize(bytes);
+        if (status != ParameterFile::Status::Ok && status != ParameterFile::Status::Empty) {
+            if (status == ParameterFile::Status::Truncated)
+                std::fprintf(stderr, "Unexpected file format.\n%s\n", options_.paramsFile.c_str());
+            return false;
+        }
+    }
+    SimulationParameters& p = doc.params;
+    if (options_.size) p.Size.SetInt(*options_.size);
+    if (options_.mode) p.Mode.SetInt(*options_.mode);
+    if (options_.kind) p.LatticeType.SetInt(*options_.kind);
+    if (options_.prob) p.Prob.SetReal(nullptr, *options_.prob);
+    if (options_.nextColour) doc.nextColour = static_cast<std::int8_t>(*options_.nextColour);
+    if (options_.seed) {
+        const std::uint32_t s = *options_.seed;
+        doc.SetSeedSource([s] { return s; });
+    }
+    return true;
+}
+
+bool CliRun::Execute() {
+    if (!Prepare()) return false;
+    CZorviDoc& doc = *doc_;
+    const auto start = std::chrono::steady_clock::now();
+    if (!doc.OnNewDocument()) return false;
+    for (const auto& t : doc.StageTimes()) times_.Field(t.name, t.seconds);
+    if (options_.relabel) {
+        SimulationParameters changed = doc.params;
+        changed.Prob.SetReal(nullptr, *options_.relabel);
+        const auto relabelStart = std::chrono::steady_clock::now();
+        doc.ApplyParameters(changed, true);
+        times_.Field("relabel", std::chrono::duration<double>(std::chrono::steady_clock::now() - relabelStart).count());
+    }
+    total_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    times_.Field("total", total_);
+    if (!options_.saveParams.empty() && !doc.OnSaveDocument(options_.saveParams)) return false;
+    if (!options_.dump.empty() && !Dump(options_.dump)) return false;
+    return true;
+}
+
+Json CliRun::Summary() const {
+    const CZorviDoc& doc = *doc_;
+    Json j;
+    j.Field("lattice", RunOptions::KindName(doc.params.Kind()))
+        .Field("mode", RunOptions::ModeName(doc.params.IsBond() ? 1 : 0))
+        .Field("size", doc.params.N())
+        .Field("prob", doc.params.P())
+        .Field("seed", std::int64_t{doc.SignedSeed()})
+        .Field("elements", doc.elementCount)
+        .Field("clusters", stats_.clusters)
+        .Field("next_colour", int{doc.nextColour})
+        .Field("largest_cluster", stats_.largest)
+        .Field("spanning", stats_.spanning)
+        .Field("seconds", times_)
+        .Field("peak_rss_mb", PeakRssMegabytes());
+    return j;
+}
+
+bool CliRun::Dump(const std::string& path) const {
+    const CZorviDoc& doc = *doc_;
+    std::FILE* out = path == "-" ? stdout : std::fopen(path.c_str(), "w");
+    if (!out) {
+        std::perror(path.c_str());
+        return false;
+    }
+    std::vector<char> buffer(1 << 20);
+    if (out != stdout) std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
+    if (!doc.bonds.empty()) {
+        std::fputs("index\tx1\ty1\tx2\ty2\topen\tcolour\tvalue\n", out);
+        for (std::int64_t i = 0; i < doc.bonds.size(); ++i) {
+            const BondRecord b = doc.bonds[i];
+            std::fprintf(out, "%" PRId64 "\t%d\t%d\t%d\t%d\t%d\t%d\t%.17g\n", i, b.end1.x, b.end1.y, b.end2.x,
+                         b.end2.y, b.open ? 1 : 0, int{b.colour}, b.value);
+        }
+    } else {
+        std::fputs("index\tx\ty\topen\tcolour\tvalue\n", out);
+        for (std::int64_t i = 0; i < doc.sites.size(); ++i) {
+            const SiteRecord s = doc.sites[i];
+            std::fprintf(out, "%" PRId64 "\t%d\t%d\t%d\t%d\t%.17g\n", i, s.x, s.y, s.open ? 1 : 0, int{s.colour},
+                         s.value);
+        }
+    }
+    const bool ok = std::fflush(out) == 0 && !std::ferror(out);
+    if (out != stdout) std::fclose(out);
+    if (!ok) std::fprintf(stderr, "%s: write failed\n", path.c_str());
+    return ok;
+}
+
+}  // namespace zorvi::cli

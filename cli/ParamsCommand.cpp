@@ -1,0 +1,83 @@
+#include "ParamsCommand.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "Json.h"
+#include "ParameterFile.h"
+#include "RunOptions.h"
+
+namespace zorvi::cli {
+
+namespace {
+
+int Write(const std::vector<std::string>& args) {
+    if (args.size() < 3) throw std::invalid_argument("params write needs a file name");
+    ParameterFile::Contents c;
+    c.seed = 0;
+    for (std::size_t i = 3; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+        const std::string& v = args[++i];
+        if (a == "--size") c.size = RunOptions::ParseInt(v, a, 1, 10000);
+        else if (a == "--prob") c.prob = RunOptions::ParseReal(v, a);
+        else if (a == "--mode") c.mode = RunOptions::ParseMode(v);
+        else if (a == "--lattice") c.latticeType = RunOptions::ParseKind(v);
+        else if (a == "--seed") c.seed = RunOptions::ParseSeed(v);
+        else if (a == "--next-colour") c.nextColour = static_cast<std::uint8_t>(RunOptions::ParseInt(v, a, 1, 126));
+        else throw std::invalid_argument("unknown option " + a);
+    }
+    const auto bytes = ParameterFile::Encode(c);
+    std::ofstream out(args[2], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", args[2].c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int Read(const std::vector<std::string>& args) {
+    if (args.size() != 3) throw std::invalid_argument("params read needs exactly one file name");
+    std::ifstream in(args[2], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "Failed to open document.\n%s\n", args[2].c_str());
+        return 1;
+    }
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.resize(std::min(bytes.size(), ParameterFile::kVersion2Size));
+    const ParameterFile::Parsed parsed = ParameterFile::Decode(bytes);
+    using Status = ParameterFile::Status;
+    if (parsed.status == Status::Empty || parsed.status == Status::Truncated) {
+        std::fprintf(stderr, "Unexpected file format.\n%s\n", args[2].c_str());
+        return 1;
+    }
+    if (parsed.status != Status::Ok) {
+        std::fprintf(stderr, "%s\n", ParameterFile::Message(parsed.status).c_str());
+        return 1;
+    }
+    const ParameterFile::Contents& c = parsed.contents;
+    Json j;
+    j.Field("version", int{c.version})
+        .Field("size", c.size)
+        .Field("prob", c.prob)
+        .Field("mode", RunOptions::ModeName(c.mode == 1 ? 1 : 0))
+        .Field("lattice", RunOptions::KindName(c.version == 1 ? 0 : c.latticeType))
+        .Field("next_colour", int{c.nextColour})
+        .Field("seed", std::int64_t{static_cast<std::int32_t>(c.seed)});
+    std::printf("%s\n", j.Str().c_str());
+    return 0;
+}
+
+}  // namespace
+
+int ParamsCommand(const std::vector<std::string>& args) {
+    if (args.size() >= 2 && args[1] == "write") return Write(args);
+    if (args.size() >= 2 && args[1] == "read") return Read(args);
+    throw std::invalid_argument("params takes 'write FILE [options]' or 'read FILE'");
+}
+
+}  // namespace zorvi::cli

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorvi::cli {
+
+// The options shared by `run` and the commands built on a run.
+struct RunOptions {
+    std::optional<std::int32_t> kind;  // lattice
+    std::optional<std::int32_t> mode;  // 1 bond, 0 site
+    std::optional<std::int32_t> size;
+    std::optional<double> prob;
+    std::optional<std::uint32_t> seed;
+    std::optional<std::int32_t> nextColour;
+    std::string paramsFile;
+    std::string saveParams;
+    std::optional<double> relabel;
+    std::string dump;
+    bool json = false;
+    bool progress = false;
+    int threads = 0;
+
+    // Takes the option at args[i] (and its value); returns false when it is not a run option.
+    // Throws std::invalid_argument with a message for a bad value.
+    bool Take(const std::vector<std::string>& args, std::size_t& i);
+
+    static const char* KindName(std::int32_t kind);
+    static const char* ModeName(std::int32_t mode) { return mode == 1 ? "bond" : "site"; }
+    static std::int32_t ParseKind(const std::string& s);
+    static std::int32_t ParseMode(const std::string& s);
+    static std::int32_t ParseInt(const std::string& s, const std::string& what, std::int64_t lo,
+                                 std::int64_t hi);
+    static double ParseReal(const std::string& s, const std::string& what);
+    // A 32-bit seed written signed or unsigned.
+    static std::uint32_t ParseSeed(const std::string& s);
+    static const char* Help();
+};
+
+}  // namespace zorvi::cli

@@ -1,0 +1,57 @@
+// zorvi-cli: the headless front end of Zorvi. Its commands, options and outputs are a
+// contract that scripts and tests rely on.
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CliCommands.h"
+#include "CliRun.h"
+#include "ParamsCommand.h"
+#include "RunOptions.h"
+
+namespace {
+
+void PrintHelp() {
+    std::printf(
+        "Usage: zorvi-cli COMMAND [options]\n\n"
+        "Commands:\n"
+        "  run [options]                 one run as the program makes it\n"
+        "  params write FILE [options]   write a version 2 parameter file (--size --prob --mode\n"
+        "                                --lattice --seed --next-colour; seed defaults to 0)\n"
+        "  params read FILE              print a parameter file as JSON\n");
+    for (const auto& c : zorvi::cli::ExtraCommands()) std::printf("  %-29s %s\n", c.usage, c.summary);
+    std::printf("\nRun options:\n%s", zorvi::cli::RunOptions::Help());
+    for (const auto& c : zorvi::cli::ExtraCommands())
+        if (c.help) std::printf("\n%s options:\n%s", c.name, c.help);
+}
+
+int Run(const std::vector<std::string>& args) {
+    zorvi::cli::RunOptions options;
+    for (std::size_t i = 1; i < args.size(); ++i)
+        if (!options.Take(args, i)) throw std::invalid_argument("unknown option " + args[i]);
+    zorvi::cli::CliRun run(options);
+    if (!run.Execute()) return 1;
+    if (options.json) std::printf("%s\n", run.Summary().Str().c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintHelp();
+        return args.empty() ? 1 : 0;
+    }
+    try {
+        if (args[0] == "run") return Run(args);
+        if (args[0] == "params") return zorvi::cli::ParamsCommand(args);
+        for (const auto& c : zorvi::cli::ExtraCommands())
+            if (args[0] == c.name) return c.run(args, argc, argv);
+        throw std::invalid_argument("unknown command " + args[0] + " (see zorvi-cli --help)");
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "zorvi-cli: %s\n", e.what());
+        return 1;
+    }
+}

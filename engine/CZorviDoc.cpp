@@ -1,0 +1,245 @@
+#include "CZorviDoc.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "ChangeFlags.h"
+#include "DocumentHost.h"
+#include "SettingsStore.h"
+
+namespace zorvi {
+
+CZorviDoc::CZorviDoc(SettingsStore& store, DocumentHost* host, StatusReporter* status)
+    : store_(store), host_(host), status_(status), builder_(status) {
+    params.Load(store_);
+}
+
+void CZorviDoc::SetStatus(StatusReporter* status) {
+    status_ = status;
+    builder_ = LatticeBuilder(status);
+}
+
+std::string CZorviDoc::Title() const {
+    if (pathName_.empty()) return "Untitled";
+    return std::filesystem::path(pathName_).filename().string();
+}
+
+void CZorviDoc::DeleteContents() {
+    lattice_.Release();
+    elementCount = 0;
+    firstCrossBond = 0;
+    ready = true;
+}
+
+// ---- changed parameters -------------------------------------------------------------------
+
+int CZorviDoc::ApplyParameters(const SimulationParameters& changed, bool refreshNow) {
+    const bool probability = params.Prob.SetReal(&store_, changed.Prob.Real());
+    bool structure = false;
+    auto take = [&](ProfileSetting& mine, const ProfileSetting& theirs) {
+        if (theirs.Int() == mine.Int()) return;
+        mine.SetInt(theirs.Int());
+        mine.WriteSetting(store_);
+        structure = true;
+    };
+    take(params.Mode, changed.Mode);
+    take(params.LatticeType, changed.LatticeType);
+    take(params.Size, changed.Size);
+    const int flags = (structure ? CHG_STRUCTURE : 0) | (probability ? CHG_PROBABILITY : 0);
+    if (structure) structureChanged = true;
+    if (refreshNow) ReopenAndRelabel(flags);
+    return flags;
+}
+
+void CZorviDoc::Refresh() {
+    if (!host_) return;
+    if (host_->MainFrameExists()) host_->RefreshSettingsControls();
+    host_->UpdateInfoText(*this);
+}
+
+void CZorviDoc::ReopenAndRelabel(int flags) {
+    Refresh();
+    if (!(flags & CHG_PROBABILITY) || structureChanged) return;
+    // The arrays hold the kind they were built with, which is what decides bonds or sites.
+    if (lattice_.Empty()) return;
+    ready = false;
+    try {
+        builder_.Relabel(params.P(), lattice_, nextColour);
+    } catch (const std::bad_alloc&) {
+        DeleteContents();
+        ShowAllocationError();
+        return;
+    }
+    ready = true;
+    if (host_) host_->UpdateAllViews();
+}
+
+// ---- runs -------------------------------------------------------------------------------
+
+std::uint32_t CZorviDoc::ReseedGenerator() {
+    const std::uint32_t s = seedSource_ ? seedSource_() : RandomSource::ClockSeed();
+    rng_.Seed(s);
+    return s;
+}
+
+void CZorviDoc::ShowAllocationError() {
+    if (!host_) return;
+    host_->ShowErrorMessage(params.IsBond() ? "例外発生：)メモリ確保不能" : "例外発生：メモリ確保不能");
+}
+
+bool CZorviDoc::RunSimulation() {
+    structureChanged = false;
+    ready = false;
+    if (host_) {
+        host_->BeginWaitCursor();
+        host_->RunStarting();
+    }
+    // Only the four known lattice kinds have a builder.
+    if (!SimulationParameters::ValidKind(params.Kind())) return false;
+    if (nextColour < 1 || nextColour > 126) nextColour = 1;
+    const LatticeBuilder::Result result = builder_.Build(params, rng_, lattice_, nextColour);
+    if (result != LatticeBuilder::Result::Built) {
+        elementCount = 0;
+        firstCrossBond = 0;
+        if (result == LatticeBuilder::Result::NoMemory) ShowAllocationError();
+        return false;
+    }
+    elementCount = lattice_.Count();
+    firstHorizontalBond = 0;
+    firstCrossBond = lattice_.Layout().FirstCrossBond();
+    if (host_) {
+        host_->EndWaitCursor();
+        host_->RunFinished();
+    }
+    ready = true;
+    return true;
+}
+
+bool CZorviDoc::OnNewDocument() {
+    DeleteContents();
+    pathName_.clear();
+    if (!host_ || !host_->MainFrameExists()) return true;
+    if (!host_->MainFrameInitialised()) {
+        host_->UpdateInfoText(*this);
+        return true;
+    }
+    host_->RefreshSettingsControls();
+    seed = ReseedGenerator();
+    host_->UpdateInfoText(*this);
+    if (!RunSimulation()) return false;
+    host_->UpdateAllViews();
+    return true;
+}
+
+// ---- parameter files ----------------------------------------------------------------------
+
+std::vector<std::uint8_t> CZorviDoc::Serialize() const {
+    ParameterFile::Contents c;
+    c.size = params.N();
+    c.prob = params.P();
+    c.mode = params.Mode.Int();
+    c.nextColour = static_cast<std::uint8_t>(nextColour);
+    c.seed = seed;
+    c.latticeType = params.Kind();
+    return ParameterFile::Encode(c);
+}
+
+ParameterFile::Status CZorviDoc::Serialize(const std::vector<std::uint8_t>& bytes) {
+    const ParameterFile::Parsed parsed = ParameterFile::Decode(bytes);
+    using Status = ParameterFile::Status;
+    switch (parsed.status) {
+        case Status::WrongFormat:
+        case Status::WrongVersion:
+        case Status::OutOfRange:
+            if (host_) host_->ShowErrorMessage(ParameterFile::Message(parsed.status));
+            return parsed.status;
+        case Status::Empty:
+            return parsed.status;
+        default:
+            break;
+    }
+    // Values are taken as read, field by field, up to where a short file ends; the few the
+    // program cannot work with are brought into range.
+    const ParameterFile::Contents& c = parsed.contents;
+    const int n = parsed.fieldsRead;
+    if (n > 0) params.Size.SetInt(c.size);
+    if (n > 1) {
+        params.Prob.isReal = 1;
+        params.Prob.value.d = c.prob;
+        params.Prob.text = ProfileSetting::FormatReal(c.prob);
+    }
+    if (n > 2) params.Mode.SetInt(c.mode == 1 ? 1 : 0);
+    if (n > 3) nextColour = (c.nextColour >= 1 && c.nextColour <= 126) ? static_cast<std::int8_t>(c.nextColour) : 1;
+    if (n > 4) seed = c.seed;
+    if (n > 5) params.LatticeType.SetInt(c.latticeType);
+    return parsed.status;
+}
+
+CZorviDoc::OpenResult CZorviDoc::OnOpenDocument(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (host_) host_->ShowFrameworkMessage("Failed to open document.\n" + path + ": " + std::strerror(errno));
+        return OpenResult::CannotOpen;
+    }
+    // Nothing longer than a parameter file is read.
+    std::vector<std::uint8_t> bytes(ParameterFile::kVersion2Size);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+
+    DeleteContents();
+    const ParameterFile::Status status = Serialize(bytes);
+    OpenResult result = OpenResult::Opened;
+    switch (status) {
+        case ParameterFile::Status::Truncated:
+            if (host_) host_->ShowFrameworkMessage("Unexpected file format.\n" + path);
+            OnNewDocument();
+            return OpenResult::ReadError;
+        case ParameterFile::Status::WrongFormat:
+        case ParameterFile::Status::WrongVersion:
+        case ParameterFile::Status::OutOfRange:
+            result = OpenResult::Refused;
+            break;
+        default:
+            pathName_ = path;
+            break;
+    }
+    if (!host_ || !host_->MainFrameExists()) return result;
+    host_->RefreshSettingsControls();
+    host_->UpdateInfoText(*this);
+    seed = ReseedGenerator();
+    if (!RunSimulation()) return result;
+    host_->UpdateAllViews();
+    return result;
+}
+
+bool CZorviDoc::OnSaveDocument(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = Serialize();
+    // Written beside the target and renamed over it, so a failed save leaves the old file.
+    const std::string temp = path + ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            const std::string reason = std::strerror(errno);
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            if (host_) host_->ShowFrameworkMessage("Failed to save document.\n" + path + ": " + reason);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        if (host_) host_->ShowFrameworkMessage("Failed to save document.\n" + path + ": " + ec.message());
+        return false;
+    }
+    pathName_ = path;
+    return true;
+}
+
+}  // namespace zorvi

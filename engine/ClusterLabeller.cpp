@@ -1,0 +1,565 @@
+#include "ClusterLabeller.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <functional>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "Lattice.h"
+#include "ProgressMeter.h"
+
+namespace zorvi {
+
+namespace {
+
+using Label = std::int32_t;
+constexpr Label kNone = -1;
+constexpr std::uint8_t kOpen = Lattice::kOpen;
+constexpr std::uint8_t kColourMask = Lattice::kColourMask;
+constexpr std::uint8_t kBottom = 1;
+constexpr std::uint8_t kTop = 2;
+
+inline bool Open(std::uint8_t s) { return (s & kOpen) != 0; }
+
+// The shape of the rows of lattice points that a scan walks.
+struct Geometry {
+    int kind = 0;  // 0 (square and carpet), 2 or 3
+    int n = 0;
+    int width = 0;              // points per row
+    std::int64_t horizontal = 0;  // horizontal bonds per row
+    std::int64_t firstCross = 0;
+    std::int64_t crossPerRow = 0;
+};
+
+// Provisional labels of one band and what each has collected.
+struct LabelTable {
+    bool keys = false;   // bonds: the smallest element position seen under each label
+    bool stats = false;  // element count and row-0 / row-N flags
+    std::vector<Label> parent;
+    std::vector<std::uint32_t> key;
+    std::vector<std::uint32_t> count;
+    std::vector<std::uint8_t> flags;
+
+    Label New() {
+        const auto l = static_cast<Label>(parent.size());
+        parent.push_back(l);
+        if (keys) key.push_back(std::numeric_limits<std::uint32_t>::max());
+        if (stats) {
+            count.push_back(0);
+            flags.push_back(0);
+        }
+        return l;
+    }
+    Label Find(Label l) {
+        while (parent[static_cast<std::size_t>(l)] != l) {
+            auto& p = parent[static_cast<std::size_t>(l)];
+            p = parent[static_cast<std::size_t>(p)];
+            l = p;
+        }
+        return l;
+    }
+    // Joins the sets of a and b; the smaller label becomes the root, so a parent is never
+    // larger than its child.
+    Label Union(Label a, Label b) {
+        a = Find(a);
+        b = Find(b);
+        if (a == b) return a;
+        if (a < b) {
+            parent[static_cast<std::size_t>(b)] = a;
+            return a;
+        }
+        parent[static_cast<std::size_t>(a)] = b;
+        return b;
+    }
+    Label Join(Label l, Label d) { return l == kNone ? d : (l == d ? l : Union(l, d)); }
+    void Note(Label l, std::int64_t pos, std::uint8_t f) {
+        const auto i = static_cast<std::size_t>(l);
+        if (keys) key[i] = std::min(key[i], static_cast<std::uint32_t>(pos));
+        if (stats) {
+            ++count[i];
+            flags[i] |= f;
+        }
+    }
+};
+
+struct Band {
+    int y0 = 0;
+    int y1 = 0;  // rows y0 .. y1-1
+    LabelTable table;
+    std::vector<Label> firstRow;
+    std::vector<Label> lastRow;
+    Label offset = 0;
+};
+
+inline std::uint8_t RowFlags(int y, int n) {
+    return static_cast<std::uint8_t>((y == 0 ? kBottom : 0) | (y == n ? kTop : 0));
+}
+
+// ---- site lattices -------------------------------------------------------------------
+
+// Calls f(x') for every neighbour (x', y-1) of site (x, y) in the row below, y > 0.
+template <int K, typename F>
+inline void ForSitesBelow(const Geometry& g, int x, int y, F&& f) {
+    if constexpr (K == 2) {
+        if (y & 1) {
+            f(x);
+            if (x < g.n) f(x + 1);
+        } else {
+            if (x > 0) f(x - 1);
+            f(x);
+        }
+    } else if constexpr (K == 3) {
+        if ((x ^ y) & 1) f(x);
+    } else {
+        f(x);
+    }
+}
+
+template <int K>
+void SiteScan(const std::uint8_t* st, const Geometry& g, Band& band, const std::function<void()>& tick) {
+    const auto w = static_cast<std::size_t>(g.width);
+    std::vector<Label> a(w, kNone), b(w, kNone);
+    Label* prev = a.data();
+    Label* cur = b.data();
+    LabelTable& t = band.table;
+    for (int y = band.y0; y < band.y1; ++y) {
+        const std::uint8_t* row = st + static_cast<std::int64_t>(y) * g.width;
+        const bool below = y > band.y0;
+        const std::uint8_t f = RowFlags(y, g.n);
+        for (int x = 0; x < g.width; ++x) {
+            if (!Open(row[x])) {
+                cur[x] = kNone;
+                continue;
+            }
+            Label l = x > 0 ? cur[x - 1] : kNone;
+            if (below)
+                ForSitesBelow<K>(g, x, y, [&](int xd) {
+                    if (prev[xd] != kNone) l = t.Join(l, prev[xd]);
+                });
+            if (l == kNone) l = t.New();
+            cur[x] = l;
+            if (t.stats) t.Note(l, 0, f);
+        }
+        if (y == band.y0) band.firstRow.assign(cur, cur + w);
+        std::swap(prev, cur);
+        tick();
+    }
+    band.lastRow.assign(prev, prev + w);
+}
+
+template <int K>
+void SitePaint(std::uint8_t* st, const Geometry& g, const Band& band, const std::uint8_t* colourOf,
+               const std::function<void()>& tick) {
+    Label next = band.offset;
+    for (int y = band.y0; y < band.y1; ++y) {
+        std::uint8_t* row = st + static_cast<std::int64_t>(y) * g.width;
+        const std::uint8_t* down = row - g.width;
+        const bool below = y > band.y0;
+        for (int x = 0; x < g.width; ++x) {
+            if (!Open(row[x])) continue;
+            std::uint8_t c = 0;
+            if (x > 0 && Open(row[x - 1])) {
+                c = row[x - 1] & kColourMask;
+            } else if (below) {
+                ForSitesBelow<K>(g, x, y, [&](int xd) {
+                    if (c == 0 && Open(down[xd])) c = down[xd] & kColourMask;
+                });
+            }
+            if (c == 0) c = colourOf[next++];
+            row[x] = static_cast<std::uint8_t>(kOpen | c);
+        }
+        tick();
+    }
+}
+
+void SiteSeam(const Geometry& g, const Band& lower, const Band& upper, LabelTable& t) {
+    const int y = upper.y0;
+    for (int x = 0; x < g.width; ++x) {
+        const Label u = upper.firstRow[static_cast<std::size_t>(x)];
+        if (u == kNone) continue;
+        auto join = [&](int xd) {
+            const Label d = lower.lastRow[static_cast<std::size_t>(xd)];
+            if (d != kNone) t.Union(u + upper.offset, d + lower.offset);
+        };
+        switch (g.kind) {
+            case 2: ForSitesBelow<2>(g, x, y, join); break;
+            case 3: ForSitesBelow<3>(g, x, y, join); break;
+            default: ForSitesBelow<0>(g, x, y, join); break;
+        }
+    }
+}
+
+// ---- bond lattices -------------------------------------------------------------------
+
+struct Reach {
+    std::int64_t pos[2];
+    int x[2];
+    int n = 0;
+};
+
+// The bonds from point (x, y) down to row y-1 (with the lower point), and up to row y+1.
+template <int K>
+inline void BondsBelow(const Geometry& g, int x, int y, Reach& r) {
+    r.n = 0;
+    if (y == 0) return;
+    if constexpr (K == 2) {
+        const std::int64_t base = g.firstCross + (y - 1) * g.crossPerRow;
+        r.pos[0] = base + 2 * x;
+        r.x[0] = x;
+        r.n = 1;
+        if ((y - 1) & 1) {  // odd rows rise to the right: (x-1, y-1)-(x, y)
+            if (x > 0) r.pos[1] = base + 2 * x - 1, r.x[1] = x - 1, r.n = 2;
+        } else {  // even rows rise to the left: (x+1, y-1)-(x, y)
+            if (x < g.n) r.pos[1] = base + 2 * x + 1, r.x[1] = x + 1, r.n = 2;
+        }
+    } else if constexpr (K == 3) {
+        if ((x ^ y) & 1) {
+            r.pos[0] = g.firstCross + (y - 1) * g.crossPerRow + x / 2;
+            r.x[0] = x;
+            r.n = 1;
+        }
+    } else {
+        r.pos[0] = g.firstCross + (y - 1) * g.crossPerRow + x;
+        r.x[0] = x;
+        r.n = 1;
+    }
+}
+
+template <int K>
+inline bool AnyBondAboveOpen(const std::uint8_t* st, const Geometry& g, int x, int y) {
+    if (y >= g.n) return false;
+    if constexpr (K == 2) {
+        const std::int64_t base = g.firstCross + y * g.crossPerRow;
+        if (Open(st[base + 2 * x])) return true;
+        if (y & 1) return x < g.n && Open(st[base + 2 * x + 1]);
+        return x > 0 && Open(st[base + 2 * x - 1]);
+    } else if constexpr (K == 3) {
+        return !((x ^ y) & 1) && Open(st[g.firstCross + y * g.crossPerRow + x / 2]);
+    } else {
+        return Open(st[g.firstCross + y * g.crossPerRow + x]);
+    }
+}
+
+inline std::int64_t Horizontal(const Geometry& g, int x, int y) { return y * g.horizontal + x; }
+
+template <int K>
+inline bool NeedsLabel(const std::uint8_t* st, const Geometry& g, const Reach& r, int x, int y) {
+    for (int k = 0; k < r.n; ++k)
+        if (Open(st[r.pos[k]])) return true;
+    if (x + 1 < g.width && Open(st[Horizontal(g, x, y)])) return true;
+    return AnyBondAboveOpen<K>(st, g, x, y);
+}
+
+template <int K>
+void BondScan(const std::uint8_t* st, const Geometry& g, Band& band, const std::function<void()>& tick) {
+    const auto w = static_cast<std::size_t>(g.width);
+    std::vector<Label> a(w, kNone), b(w, kNone);
+    Label* prev = a.data();
+    Label* cur = b.data();
+    LabelTable& t = band.table;
+    Reach r;
+    for (int y = band.y0; y < band.y1; ++y) {
+        const bool below = y > band.y0;
+        const std::uint8_t fh = RowFlags(y, g.n);
+        const std::uint8_t fd = static_cast<std::uint8_t>((y == 1 ? kBottom : 0) | (y == g.n ? kTop : 0));
+        for (int x = 0; x < g.width; ++x) {
+            Label l = kNone;
+            if (x > 0) {
+                const std::int64_t h = Horizontal(g, x - 1, y);
+                if (Open(st[h])) {
+                    l = cur[x - 1];
+                    t.Note(l, h, fh);
+                }
+            }
+            BondsBelow<K>(g, x, y, r);
+            if (below) {
+                for (int k = 0; k < r.n; ++k) {
+                    if (!Open(st[r.pos[k]])) continue;
+                    l = t.Join(l, prev[r.x[k]]);
+                    t.Note(l, r.pos[k], fd);
+                }
+            }
+            if (l == kNone && NeedsLabel<K>(st, g, r, x, y)) l = t.New();
+            cur[x] = l;
+        }
+        if (y == band.y0) band.firstRow.assign(cur, cur + w);
+        std::swap(prev, cur);
+        tick();
+    }
+    band.lastRow.assign(prev, prev + w);
+}
+
+template <int K>
+void BondPaint(std::uint8_t* st, const Geometry& g, const Band& band, const std::uint8_t* colourOf,
+               const std::function<void()>& tick) {
+    const auto w = static_cast<std::size_t>(g.width);
+    std::vector<std::uint8_t> a(w, 0), b(w, 0);
+    std::uint8_t* prev = a.data();
+    std::uint8_t* cur = b.data();
+    Label next = band.offset;
+    Reach r;
+    for (int y = band.y0; y < band.y1; ++y) {
+        const bool below = y > band.y0;
+        for (int x = 0; x < g.width; ++x) {
+            std::uint8_t c = 0;
+            const std::int64_t h = x > 0 ? Horizontal(g, x - 1, y) : 0;
+            const bool left = x > 0 && Open(st[h]);
+            if (left) c = cur[x - 1];
+            BondsBelow<K>(g, x, y, r);
+            if (c == 0 && below) {
+                for (int k = 0; k < r.n && c == 0; ++k)
+                    if (Open(st[r.pos[k]])) c = prev[r.x[k]];
+            }
+            if (c == 0 && NeedsLabel<K>(st, g, r, x, y)) c = colourOf[next++];
+            cur[x] = c;
+            if (left) st[h] = static_cast<std::uint8_t>(kOpen | c);
+            for (int k = 0; k < r.n; ++k)
+                if (Open(st[r.pos[k]])) st[r.pos[k]] = static_cast<std::uint8_t>(kOpen | c);
+        }
+        std::swap(prev, cur);
+        tick();
+    }
+}
+
+void BondSeam(const std::uint8_t* st, const Geometry& g, const Band& lower, const Band& upper,
+              LabelTable& t) {
+    const int y = upper.y0;
+    const std::uint8_t fd = static_cast<std::uint8_t>((y == 1 ? kBottom : 0) | (y == g.n ? kTop : 0));
+    Reach r;
+    for (int x = 0; x < g.width; ++x) {
+        switch (g.kind) {
+            case 2: BondsBelow<2>(g, x, y, r); break;
+            case 3: BondsBelow<3>(g, x, y, r); break;
+            default: BondsBelow<0>(g, x, y, r); break;
+        }
+        for (int k = 0; k < r.n; ++k) {
+            if (!Open(st[r.pos[k]])) continue;
+            const Label u = upper.firstRow[static_cast<std::size_t>(x)] + upper.offset;
+            const Label d = lower.lastRow[static_cast<std::size_t>(r.x[k])] + lower.offset;
+            t.Note(t.Union(u, d), r.pos[k], fd);
+        }
+    }
+}
+
+// ---- driver --------------------------------------------------------------------------
+
+// Runs work(band, tick) for every band: band 0 on the calling thread, which alone talks to
+// the progress meter, the others on worker threads.
+void ForEachBand(std::vector<Band>& bands, const std::function<void(Band&, const std::function<void()>&)>& work,
+                 const std::function<void(std::int64_t)>& progress) {
+    std::atomic<std::int64_t> rows{0};
+    const std::function<void()> count = [&] { rows.fetch_add(1, std::memory_order_relaxed); };
+    const std::function<void()> mainTick = [&] {
+        rows.fetch_add(1, std::memory_order_relaxed);
+        progress(rows.load(std::memory_order_relaxed));
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t i = 1; i < bands.size(); ++i)
+        workers.emplace_back([&, i] { work(bands[i], count); });
+    work(bands[0], mainTick);
+    if (!workers.empty()) {
+        std::atomic<bool> done{false};
+        std::thread joiner([&] {
+            for (auto& th : workers) th.join();
+            done = true;
+        });
+        while (!done.load()) {
+            progress(rows.load(std::memory_order_relaxed));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        joiner.join();
+    }
+    progress(rows.load());
+}
+
+LabelTable MergeTables(std::vector<Band>& bands, bool keys, bool stats) {
+    if (bands.size() == 1) return std::move(bands[0].table);
+    LabelTable all;
+    all.keys = keys;
+    all.stats = stats;
+    std::size_t total = 0;
+    for (auto& b : bands) {
+        b.offset = static_cast<Label>(total);
+        total += b.table.parent.size();
+    }
+    all.parent.reserve(total);
+    if (keys) all.key.reserve(total);
+    if (stats) all.count.reserve(total), all.flags.reserve(total);
+    for (auto& b : bands) {
+        for (Label p : b.table.parent) all.parent.push_back(p + b.offset);
+        all.key.insert(all.key.end(), b.table.key.begin(), b.table.key.end());
+        all.count.insert(all.count.end(), b.table.count.begin(), b.table.count.end());
+        all.flags.insert(all.flags.end(), b.table.flags.begin(), b.table.flags.end());
+        b.table = LabelTable();
+    }
+    return all;
+}
+
+inline std::uint8_t ColourOfRank(int first, std::int64_t rank) {
+    return static_cast<std::uint8_t>((first - 1 + rank % 126) % 126 + 1);
+}
+
+// Final colour of every provisional label. Roots are numbered by the first element of
+// their cluster: the label order itself for sites, the smallest bond position for bonds.
+std::vector<std::uint8_t> ResolveColours(LabelTable& t, bool bonds, std::int64_t elementCount,
+                                         int first, std::int64_t& clusters, ClusterStats* stats) {
+    const std::size_t n = t.parent.size();
+    clusters = 0;
+    for (std::size_t l = 0; l < n; ++l) {
+        const auto p = static_cast<std::size_t>(t.parent[l]);
+        t.parent[l] = t.parent[p];  // parents come first, so p already points at its root
+        const auto r = static_cast<std::size_t>(t.parent[l]);
+        if (r == l) {
+            ++clusters;
+            continue;
+        }
+        if (bonds) t.key[r] = std::min(t.key[r], t.key[l]);
+        if (t.stats) {
+            t.count[r] += t.count[l];
+            t.flags[r] |= t.flags[l];
+        }
+    }
+    if (stats) {
+        *stats = ClusterStats{};
+        stats->clusters = clusters;
+        for (std::size_t l = 0; l < n; ++l) {
+            if (static_cast<std::size_t>(t.parent[l]) != l) continue;
+            stats->largest = std::max<std::int64_t>(stats->largest, t.count[l]);
+            stats->spanning = stats->spanning || t.flags[l] == (kBottom | kTop);
+        }
+    }
+    std::vector<std::uint8_t> colourOf(n);
+    if (!bonds) {
+        std::int64_t rank = 0;
+        for (std::size_t l = 0; l < n; ++l) {
+            const auto r = static_cast<std::size_t>(t.parent[l]);
+            colourOf[l] = r == l ? ColourOfRank(first, rank++) : colourOf[r];
+        }
+        return colourOf;
+    }
+    // Rank of each root's first bond among all roots' first bonds: a bit per element
+    // position and a running count per 64 positions.
+    const auto words = static_cast<std::size_t>(elementCount / 64 + 1);
+    std::vector<std::uint64_t> marks(words, 0);
+    for (std::size_t l = 0; l < n; ++l)
+        if (static_cast<std::size_t>(t.parent[l]) == l) marks[t.key[l] / 64] |= std::uint64_t{1} << (t.key[l] % 64);
+    std::vector<std::uint32_t> before(words);
+    std::uint32_t running = 0;
+    for (std::size_t i = 0; i < words; ++i) {
+        before[i] = running;
+        running += static_cast<std::uint32_t>(std::popcount(marks[i]));
+    }
+    for (std::size_t l = 0; l < n; ++l) {
+        const auto r = static_cast<std::size_t>(t.parent[l]);
+        if (r == l) {
+            const std::uint32_t k = t.key[l];
+            const std::uint64_t lower = marks[k / 64] & ((std::uint64_t{1} << (k % 64)) - 1);
+            colourOf[l] = ColourOfRank(first, before[k / 64] + static_cast<std::uint32_t>(std::popcount(lower)));
+        } else {
+            colourOf[l] = colourOf[r];
+        }
+    }
+    return colourOf;
+}
+
+template <int K>
+std::int64_t LabelKind(Lattice& lattice, const Geometry& g, std::vector<Band>& bands, int first,
+               ProgressMeter* meter, ClusterStats* stats) {
+    const bool bonds = lattice.Layout().Bonds();
+    std::uint8_t* st = lattice.States();
+    const std::int64_t count = lattice.Count();
+    const std::int64_t rows = g.n + 1;
+    auto progress = [&](std::int64_t base) {
+        return [=](std::int64_t done) {
+            if (meter) meter->Reach(std::min(count - 1, (base + done) * count / (2 * rows)));
+        };
+    };
+    if (meter) meter->Reach(0);
+    for (auto& b : bands) {
+        b.table.keys = bonds;
+        b.table.stats = stats != nullptr;
+    }
+    ForEachBand(
+        bands,
+        [&](Band& b, const std::function<void()>& tick) {
+            if (bonds)
+                BondScan<K>(st, g, b, tick);
+            else
+                SiteScan<K>(st, g, b, tick);
+        },
+        progress(0));
+
+    LabelTable table = MergeTables(bands, bonds, stats != nullptr);
+    for (std::size_t i = 1; i < bands.size(); ++i) {
+        if (bonds)
+            BondSeam(st, g, bands[i - 1], bands[i], table);
+        else
+            SiteSeam(g, bands[i - 1], bands[i], table);
+    }
+    std::int64_t clusters = 0;
+    const std::vector<std::uint8_t> colourOf = ResolveColours(table, bonds, count, first, clusters, stats);
+    table = LabelTable();
+
+    ForEachBand(
+        bands,
+        [&](Band& b, const std::function<void()>& tick) {
+            if (bonds)
+                BondPaint<K>(st, g, b, colourOf.data(), tick);
+            else
+                SitePaint<K>(st, g, b, colourOf.data(), tick);
+        },
+        progress(rows));
+    if (meter) meter->Reach(count - 1);
+    return clusters;
+}
+
+}  // namespace
+
+std::int8_t ClusterLabeller::AdvanceColour(std::int8_t c) {
+    const auto next = static_cast<std::int8_t>(static_cast<std::uint8_t>(c) + 1u);
+    return next % 127 == 0 ? std::int8_t{1} : next;
+}
+
+std::int8_t ClusterLabeller::ColourAfter(std::int8_t c, std::int64_t clusters) {
+    return static_cast<std::int8_t>(ColourOfRank(c, clusters));
+}
+
+void ClusterLabeller::Label(Lattice& lattice, std::int8_t& nextColour, ProgressMeter* meter,
+                            const Options& options) {
+    if (nextColour < 1 || nextColour > 126) nextColour = 1;
+    const LatticeLayout& layout = lattice.Layout();
+    if (lattice.Empty()) {
+        if (options.stats) *options.stats = ClusterStats{};
+        return;
+    }
+    Geometry g;
+    g.kind = layout.Kind() == 1 ? 0 : layout.Kind();
+    g.n = layout.N();
+    g.width = layout.RowWidth();
+    g.horizontal = layout.HorizontalPerRow();
+    g.firstCross = layout.FirstCrossBond();
+    g.crossPerRow = layout.CrossPerRow();
+
+    int threads = options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
+    threads = std::clamp(threads, 1, 64);
+    const int rows = g.n + 1;
+    const int bandCount = std::clamp(rows / 64, 1, threads);
+    std::vector<Band> bands(static_cast<std::size_t>(bandCount));
+    for (int i = 0; i < bandCount; ++i) {
+        bands[static_cast<std::size_t>(i)].y0 = rows * i / bandCount;
+        bands[static_cast<std::size_t>(i)].y1 = rows * (i + 1) / bandCount;
+    }
+    std::int64_t clusters = 0;
+    switch (g.kind) {
+        case 2: clusters = LabelKind<2>(lattice, g, bands, nextColour, meter, options.stats); break;
+        case 3: clusters = LabelKind<3>(lattice, g, bands, nextColour, meter, options.stats); break;
+        default: clusters = LabelKind<0>(lattice, g, bands, nextColour, meter, options.stats); break;
+    }
+    nextColour = ColourAfter(nextColour, clusters);
+}
+
+}  // namespace zorvi

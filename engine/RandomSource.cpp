@@ -1,0 +1,70 @@
+#include "RandomSource.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace zorvi {
+
+namespace {
+constexpr std::uint32_t kUpper = 0x80000000u;
+constexpr std::uint32_t kLower = 0x7FFFFFFFu;
+constexpr std::uint32_t kMatrix = 0x9908B0DFu;
+constexpr int kShift = 397;
+constexpr int kRest = RandomSource::kStateSize - kShift;  // 227
+
+inline std::uint32_t Mix(std::uint32_t hi, std::uint32_t lo, std::uint32_t far) {
+    const std::uint32_t y = (hi & kUpper) | (lo & kLower);
+    return far ^ (y >> 1) ^ ((0u - (lo & 1u)) & kMatrix);
+}
+}  // namespace
+
+std::uint32_t RandomSource::ClockSeed() {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr)));
+}
+
+void RandomSource::SeedRaw(std::uint32_t seed) {
+    state_[0] = seed;
+    for (std::uint32_t i = 1; i < kStateSize; ++i) {
+        const std::uint32_t prev = state_[i - 1];
+        state_[i] = 1812433253u * (prev ^ (prev >> 30)) + i;
+    }
+    index_ = kStateSize;
+}
+
+void RandomSource::Seed(std::uint32_t seed) {
+    SeedRaw(seed);
+    Discard(kWarmUp);
+}
+
+void RandomSource::Twist() {
+    std::uint32_t* mt = state_.data();
+    // Three loops whose dependences are at distance 227 or more, so each vectorises.
+    for (int i = 0; i < kRest; ++i) mt[i] = Mix(mt[i], mt[i + 1], mt[i + kShift]);
+    for (int i = kRest; i < 2 * kRest; ++i) mt[i] = Mix(mt[i], mt[i + 1], mt[i - kRest]);
+    for (int i = 2 * kRest; i < kStateSize - 1; ++i) mt[i] = Mix(mt[i], mt[i + 1], mt[i - kRest]);
+    mt[kStateSize - 1] = Mix(mt[kStateSize - 1], mt[0], mt[kShift - 1]);
+    index_ = 0;
+}
+
+void RandomSource::Fill(std::uint32_t* out, std::size_t n) {
+    while (n > 0) {
+        if (index_ == kStateSize) Twist();
+        const std::size_t take = std::min<std::size_t>(n, static_cast<std::size_t>(kStateSize - index_));
+        const std::uint32_t* src = state_.data() + index_;
+        for (std::size_t k = 0; k < take; ++k) out[k] = Temper(src[k]);
+        out += take;
+        n -= take;
+        index_ += static_cast<int>(take);
+    }
+}
+
+void RandomSource::Discard(std::size_t n) {
+    while (n > 0) {
+        if (index_ == kStateSize) Twist();
+        const std::size_t take = std::min<std::size_t>(n, static_cast<std::size_t>(kStateSize - index_));
+        n -= take;
+        index_ += static_cast<int>(take);
+    }
+}
+
+}  // namespace zorvi

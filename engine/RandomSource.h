@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace zorvi {
+
+// MT19937 with its standard 32-bit output. A value is the output word times 2^-32, so the
+// word itself is all a lattice needs to keep. Fill() produces the same stream as
+// NextWord(), 624 words at a time in loops the compiler vectorises.
+class RandomSource {
+public:
+    static constexpr int kStateSize = 624;
+    static constexpr int kWarmUp = 100000;
+
+    RandomSource() { Seed(5489u); }
+
+    // Standard initialisation, then the warm-up: 100000 outputs are discarded.
+    void Seed(std::uint32_t seed);
+    // Standard initialisation only (no warm-up): the reference generator.
+    void SeedRaw(std::uint32_t seed);
+
+    std::uint32_t NextWord() {
+        if (index_ == kStateSize) Twist();
+        return Temper(state_[static_cast<std::size_t>(index_++)]);
+    }
+    double NextUniform() { return WordToValue(NextWord()); }
+    void Fill(std::uint32_t* out, std::size_t n);
+    void Discard(std::size_t n);
+
+    static double WordToValue(std::uint32_t w) { return w * (1.0 / 4294967296.0); }
+    static std::uint32_t Temper(std::uint32_t y) {
+        y ^= y >> 11;
+        y ^= (y << 7) & 0x9D2C5680u;
+        y ^= (y << 15) & 0xEFC60000u;
+        y ^= y >> 18;
+        return y;
+    }
+    // The low 32 bits of the calendar time in whole seconds.
+    static std::uint32_t ClockSeed();
+
+private:
+    void Twist();
+
+    alignas(64) std::array<std::uint32_t, kStateSize> state_{};
+    int index_ = kStateSize;
+};
+
+}  // namespace zorvi

@@ -1,0 +1,22 @@
+#include "SimulationParameters.h"
+
+#include <cmath>
+
+namespace zorvi {
+
+void SimulationParameters::Load(const SettingsStore& store) {
+    Size.ReadIntSetting(store, 25);
+    Mode.ReadIntSetting(store, 1);
+    Prob.ReadRealSetting(store, 0.5);
+    LatticeType.ReadIntSetting(store, 0);
+    // A hand-edited store must not hang or crash a run: out-of-range values fall back.
+    if (!ValidSize(Size.value.i)) Size.SetInt(25);
+    if (Mode.value.i != 0 && Mode.value.i != 1) Mode.SetInt(1);
+    if (!ValidKind(LatticeType.value.i)) LatticeType.SetInt(0);
+    if (!std::isfinite(Prob.value.d)) {
+        Prob.value.d = 0.5;
+        Prob.text = ProfileSetting::FormatReal(0.5);
+    }
+}
+
+}  // namespace zorvi

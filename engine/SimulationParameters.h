@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ProfileSetting.h"
+
+namespace zorvi {
+
+// Lattice kinds, as stored in LatticeType.
+enum LatticeKind : std::int32_t {
+    kSquare = 0,
+    kCarpet = 1,
+    kTriangular = 2,
+    kHoneycomb = 3,
+};
+
+inline constexpr std::int32_t kMinSize = 1;
+inline constexpr std::int32_t kMaxSize = 10000;
+
+// The four simulation parameters, persisted under their own names.
+struct SimulationParameters {
+    ProfileSetting Size{"Size"};
+    ProfileSetting Mode{"Mode"};  // 1 = bond percolation, anything else = site percolation
+    ProfileSetting Prob{"Prob"};
+    ProfileSetting LatticeType{"LatticeType"};
+
+    // Reads all four; values the program cannot use fall back to their defaults.
+    void Load(const SettingsStore& store);
+
+    bool IsBond() const { return Mode.Int() == 1; }
+    double P() const { return Prob.Real(); }
+    std::int32_t N() const { return Size.Int(); }
+    std::int32_t Kind() const { return LatticeType.Int(); }
+
+    static bool ValidSize(std::int64_t n) { return n >= kMinSize && n <= kMaxSize; }
+    static bool ValidKind(std::int64_t k) { return k >= kSquare && k <= kHoneycomb; }
+};
+
+}  // namespace zorvi
