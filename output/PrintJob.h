@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QPainter;
+class QPrinter;
+class QRect;
+
+namespace zorvi {
+
+class CZorviDoc;
+class StatusReporter;
+class ViewSettings;
+
+// One printed page: the caption line, and under it the lattice drawn straight onto the
+// printer, fitted isotropically into the printable area with its bottom edge on the bottom.
+class PrintJob {
+  public:
+    PrintJob(const CZorviDoc& doc, const ViewSettings& settings, StatusReporter* status);
+
+    // Prints one page to printer; false when the printer could not be opened.
+    bool Print(QPrinter& printer);
+    // Draws the page with painter on a page of the given size in device pixels.
+    void DrawPage(QPainter& painter, const QRect& page);
+
+    // Where printing goes when the machine has no printer: a PDF file in the user's documents
+    // folder (the home folder when there is none), named like the export default plus the
+    // page number: "N-P-S-page.pdf".
+    static QString DefaultPdfPath(const CZorviDoc& doc, int page);
+    // Makes printer usable without a dialog: a real default printer is kept, otherwise the
+    // output becomes the PDF file above.
+    static void PrepareDirect(QPrinter& printer, const CZorviDoc& doc, int page);
+
+  private:
+    const CZorviDoc& doc_;
+    const ViewSettings& settings_;
+    StatusReporter* status_;
+};
+
+}  // namespace zorvi

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "CDataDialog.h"
+
+class QLineEdit;
+class QRadioButton;
+
+namespace zorvi {
+
+// "パラメータの設定": kind, size, probability and lattice of the simulation.
+class COptionDialog : public CDataDialog {
+    Q_OBJECT
+  public:
+    enum { IDD = 129 };
+    explicit COptionDialog(QWidget* parent = nullptr);
+
+    int m_kind = 0;              // 0 bond, 1 site percolation
+    int m_size = 100;            // lattice size N, 1 to 10000
+    double m_probability = 0.5;  // open probability, 0 to 1
+    int m_lattice = 0;           // 0 square, 1 carpet, 2 triangular, 3 honeycomb
+
+  protected:
+    void DoDataExchange(DataExchange& dx) override;
+
+  private:
+    QList<QRadioButton*> kinds_;
+    QLineEdit* sizeEdit_;
+    QLineEdit* probabilityEdit_;
+    QList<QRadioButton*> lattices_;
+};
+
+}  // namespace zorvi
