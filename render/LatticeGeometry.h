@@ -1,0 +1,38 @@
+#pragma once
+
+#include "RenderTypes.h"
+
+namespace zorvi {
+
+// The two computations of Part 2.9: the picture size (which fixes the enlargement factor d
+// and the unit length u = L x d) and the point of a lattice coordinate pair. The decimals
+// 0.866, 1.732 and 1.5 are used as written, with the truncation order of the spec.
+class LatticeGeometry {
+public:
+    int d = 1;  // enlargement factor, at least 1
+    int W = 0;  // picture width in logical units
+    int H = 0;  // picture height
+
+    int u() const { return u_; }
+    int kind() const { return kind_; }
+    int unitLength() const { return unitLength_; }
+
+    // Size computation for lattice size n, lattice kind and UnitLength. A unitLength below 1
+    // is taken as 1 and n below 0 as 0, so the enlargement search always ends; sizes beyond
+    // the int range saturate at INT_MAX (such a picture is refused by the renderer).
+    // Kinds outside 0..3 leave W and H unchanged (and every point at (0, 0)).
+    void Compute(int n, int kind, int unitLength);
+
+    // Point of (i, j) with u and the kind of the last size computation.
+    LatticePoint Point(int i, int j) const;
+
+    // Half size of a site, e = (UnitLength x d + 1) / 2 (Part 2.6).
+    int e() const { return (u_ + 1) / 2; }
+
+private:
+    int u_ = 0;
+    int kind_ = 0;
+    int unitLength_ = 1;
+};
+
+}  // namespace zorvi

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <string>
+
+namespace zorvi {
+
+class CZorviDoc;
+class LatticeGeometry;
+class StatusReporter;
+class ViewSettings;
+
+// The off-screen picture of Part 2.2 (rebuild path, the steps that need no window) and the
+// fixed-size export picture of Part 3.1.
+class PictureRenderer {
+public:
+    // Runs the size computation into geometry, allocates a W x H image (RGB888, else RGB16),
+    // fills it with (254, 255, 254), shows "内部描画メモリ（w x h）に描画中" and draws the
+    // lattice with the y-up mapping of the image's own size. Returns a null image when the
+    // document has no picture or the picture does not fit in the available memory
+    // (MemoryProbe), checked before allocating.
+    static QImage Render(const CZorviDoc& doc, const ViewSettings& settings,
+                         LatticeGeometry& geometry, StatusReporter* status);
+
+    // The export at a chosen size: a width x height RGB888 image, white background, the
+    // lattice's logical W x H box stretched over the whole image (anisotropic y-up mapping).
+    // Null when the document has no picture, a size is below 1 or memory is short.
+    static QImage RenderFixedSize(const CZorviDoc& doc, const ViewSettings& settings, int width,
+                                  int height, StatusReporter* status);
+
+    // Bytes an image of w x h needs at 24 bits per pixel (rows padded to 4 bytes).
+    static std::uint64_t ImageBytes(std::int64_t w, std::int64_t h);
+    // Whether an image of w x h can be had: positive sizes within Qt's limits and within
+    // the available memory (with a margin).
+    static bool Fits(std::int64_t w, std::int64_t h);
+
+    // The automatic save's file name of Part 2.2: "%d-%d-%d." with n, trunc((p + 1e-16) x 100)
+    // and the seed (unsigned), then "bmp", "png", "jpg" or "tiff" by autoSaveType 0..3 and
+    // no extension for any other type.
+    static std::string AutoSaveFileName(int n, double p, std::uint32_t seed, int autoSaveType);
+    // The status text shown while drawing.
+    static std::string DrawingStatusText(int w, int h);
+};
+
+}  // namespace zorvi

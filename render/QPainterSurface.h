@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QBrush>
+#include <QPen>
+#include <QRect>
+#include <vector>
+
+#include "Surface.h"
+
+class QPainter;
+
+namespace zorvi {
+
+// The drawing surface over a QPainter (an off-screen QImage, a window, a printer page).
+// It maps logical to device coordinates itself, GDI-like (rounded to whole device pixels),
+// and draws in device space with an identity transform, aliased, so that a point at logical
+// (X, Y) of a W x H y-up picture paints pixel (X, H - Y), lines leave out their end pixel,
+// rectangles and ellipses leave out their right and bottom device edges and a fill covers
+// exactly its cells (see qt-notes §2a).
+class QPainterSurface final : public Surface {
+public:
+    // device: the painter's device rectangle in device pixels (the image, the window's client
+    // area or the printable page). The painter must be active; its state is changed
+    // (transform reset, antialiasing off) and restored when the surface is destroyed.
+    QPainterSurface(QPainter& painter, QRect device);
+    ~QPainterSurface() override;
+    QPainterSurface(const QPainterSurface&) = delete;
+    QPainterSurface& operator=(const QPainterSurface&) = delete;
+
+    // Restricts drawing and ClipBox to a device rectangle (a partial repaint, a band).
+    void SetDeviceClip(QRect clip);
+
+    void SetMapping(MapMode mode, int windowW, int windowH, int viewportW, int viewportH,
+                    int viewportOrgX, int viewportOrgY) override;
+    LogicalRect ClipBox() const override;
+
+    Pen CreatePen(PenKind kind, int width, Rgb colour) override;
+    Pen SelectPen(Pen pen) override;
+    void DeletePen(Pen pen) override;
+    Brush CreateSolidBrush(Rgb colour) override;
+    Brush SelectBrush(Brush brush) override;
+    void DeleteBrush(Brush brush) override;
+
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void Polyline(const LatticePoint* points, std::size_t count) override;
+    void Rectangle(int left, int top, int right, int bottom) override;
+    void Ellipse(int left, int top, int right, int bottom) override;
+    void Polygon(const LatticePoint* points, std::size_t count) override;
+    void FillSolidRect(const LogicalRect& rect, Rgb colour) override;
+
+    TextAlign SetTextAlign(TextAlign align) override;
+    Rgb SetBkColor(Rgb colour) override;
+    void TextOut(int x, int y, const std::string& utf8) override;
+    void TextOutOpaque(int x, int y, const LogicalRect& box, const std::string& utf8) override;
+
+    // Logical to device, as GDI maps (public for tests and for callers that copy images).
+    QPoint ToDevice(int x, int y) const;
+
+private:
+    struct PenSlot {
+        PenKind kind = PenKind::Solid;
+        int width = 0;
+        Rgb colour{};
+        QPen qpen;
+        bool live = false;
+    };
+    struct BrushSlot {
+        QBrush qbrush;
+        bool live = false;
+    };
+
+    QRect DeviceRect(int left, int top, int right, int bottom) const;
+    QPen MakeQPen(const PenSlot& slot) const;
+    void RebuildPens();
+    void DrawText(int x, int y, const std::string& utf8, const LogicalRect* box);
+
+    QPainter& painter_;
+    QRect device_;
+    QRect clip_;
+    MapMode mode_ = MapMode::Text;
+    double sx_ = 1.0, sy_ = 1.0;  // device units per logical unit (signed)
+    int winW_ = 1, winH_ = 1, vpW_ = 1, vpH_ = 1, orgX_ = 0, orgY_ = 0;
+    std::vector<PenSlot> pens_;
+    std::vector<BrushSlot> brushes_;
+    Pen pen_ = kDefaultPen;
+    Brush brush_ = kDefaultBrush;
+    QPoint current_;
+    TextAlign align_ = TextAlign::LeftTop;
+    Rgb bk_ = kWhite;
+};
+
+}  // namespace zorvi

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+
+#include "RenderTypes.h"
+
+namespace zorvi {
+
+class CZorviDoc;
+class LatticeGeometry;
+class StatusReporter;
+class Surface;
+class ViewSettings;
+
+// Site drawing of Part 2.6: discs or dual-lattice faces in colour, or white faces with values.
+class SitePainter {
+public:
+    static void Draw(Surface& surface, const CZorviDoc& doc, const ViewSettings& settings,
+                     const LatticeGeometry& geometry, StatusReporter* status);
+
+    // The face shapes around a site point p with half size e.
+    static LogicalRect Box(LatticePoint p, int e);  // left X-e, top Y+e, right X+e+1, bottom Y-e
+    static std::array<LatticePoint, 6> Hexagon(LatticePoint p, int e);
+    // Triangle of honeycomb site (x, y): point downwards when x + y is even.
+    static std::array<LatticePoint, 3> Triangle(LatticePoint p, int e, int x, int y);
+};
+
+}  // namespace zorvi

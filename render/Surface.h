@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "RenderTypes.h"
+
+namespace zorvi {
+
+// How a surface maps logical units to device pixels (Part 2.8).
+enum class MapMode {
+    Text,         // one logical unit a device pixel, y down, origin top-left
+    Anisotropic,  // window extent onto viewport extent, each axis scaled on its own
+    Isotropic,    // as anisotropic, but one scale for both axes (the smaller one)
+};
+
+enum class PenKind {
+    Solid,           // CreatePen(PS_SOLID, width, colour); width 0 = one device pixel at any scale
+    GeometricRound,  // ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND)
+};
+
+enum class TextAlign {
+    LeftTop,         // TA_LEFT | TA_TOP (captions)
+    BaselineCentre,  // TA_BASELINE | TA_CENTER (values)
+};
+
+// The drawing surface of Part 2.8: exactly the GDI device-context operations the lattice
+// drawings need. Coordinates are logical units of the current mapping; with the y-up
+// mapping (window W x H, viewport Wd x -Hd, origin (0, Hd)) logical (x, y) lands on device
+// (x Wd / W, Hd - y Hd / H). Pens and brushes are handles made by the surface; a new surface
+// has kDefaultPen (solid black, width 0) and kDefaultBrush (solid white) selected, a white
+// background colour, opaque background mode and left-top text alignment.
+class Surface {
+public:
+    using Pen = int;
+    using Brush = int;
+    static constexpr Pen kDefaultPen = 0;
+    static constexpr Brush kDefaultBrush = 0;
+
+    virtual ~Surface() = default;
+
+    // ---- mapping ----
+    virtual void SetMapping(MapMode mode, int windowW, int windowH, int viewportW, int viewportH,
+                            int viewportOrgX, int viewportOrgY) = 0;
+    // The y-up mapping of Part 2.8: window W x H, viewport Wd x -Hd, viewport origin (0, Hd).
+    void SetYUpMapping(MapMode mode, int W, int H, int Wd, int Hd) {
+        SetMapping(mode, W, H, Wd, -Hd, 0, Hd);
+    }
+    // GetClipBox: the visible rectangle in logical units (top is the larger y under y-up).
+    virtual LogicalRect ClipBox() const = 0;
+
+    // ---- drawing objects ----
+    virtual Pen CreatePen(PenKind kind, int width, Rgb colour) = 0;
+    // Selects pen and returns the pen it replaces.
+    virtual Pen SelectPen(Pen pen) = 0;
+    virtual void DeletePen(Pen pen) = 0;
+    virtual Brush CreateSolidBrush(Rgb colour) = 0;
+    virtual Brush SelectBrush(Brush brush) = 0;
+    virtual void DeleteBrush(Brush brush) = 0;
+
+    // ---- primitives ----
+    virtual void MoveTo(int x, int y) = 0;
+    // Line from the current position to (x, y), the end pixel excluded; (x, y) becomes current.
+    virtual void LineTo(int x, int y) = 0;
+    void Line(LatticePoint a, LatticePoint b) {
+        MoveTo(a.x, a.y);
+        LineTo(b.x, b.y);
+    }
+    // Moves to the first point, then a line to each following point.
+    virtual void Polyline(const LatticePoint* points, std::size_t count) = 0;
+    // Bounding box left, top, right, bottom; outline with the pen, interior with the brush;
+    // the right and bottom device edges excluded.
+    virtual void Rectangle(int left, int top, int right, int bottom) = 0;
+    virtual void Ellipse(int left, int top, int right, int bottom) = 0;
+    // Closed outline with the pen, filled with the brush.
+    virtual void Polygon(const LatticePoint* points, std::size_t count) = 0;
+    // Fills the rectangle with colour (no pen, no brush).
+    virtual void FillSolidRect(const LogicalRect& rect, Rgb colour) = 0;
+
+    // ---- text (the surface's default font and text colour) ----
+    // Return the previous setting.
+    virtual TextAlign SetTextAlign(TextAlign align) = 0;
+    virtual Rgb SetBkColor(Rgb colour) = 0;
+    // ExtTextOutW without options (the text cell gets the background colour: opaque mode).
+    virtual void TextOut(int x, int y, const std::string& utf8) = 0;
+    // ExtTextOutW with ETO_OPAQUE: box is first filled with the background colour.
+    virtual void TextOutOpaque(int x, int y, const LogicalRect& box, const std::string& utf8) = 0;
+};
+
+}  // namespace zorvi

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "ProfileSetting.h"
+
+namespace zorvi {
+
+class SettingsStore;
+
+// The view's fixed, ordered table of eleven integer settings (Part 2.1). Copyable: the
+// dialogs, bars and the option window edit a copy and hand it to the view's apply operation.
+class ViewSettings {
+public:
+    enum Index {
+        kViewMode = 0,
+        kUnitLength,
+        kBMPFixedUnit,
+        kBMP_x,
+        kBMP_y,
+        kColorMode,
+        kAutoSave,
+        kAutoSaveType,
+        kDrawDual,
+        kShowProbability,
+        kShowProbabilityFactor,
+        kCount
+    };
+
+    // The eleven names in table order, every value at its default.
+    ViewSettings();
+
+    // Reads every entry in table order, the default where the store has none. A
+    // UnitLength below 1 is raised to 1 (Part 2.1 leaves the correction to us).
+    void Load(const SettingsStore& store);
+
+    ProfileSetting& operator[](int i) { return items_[static_cast<std::size_t>(i)]; }
+    const ProfileSetting& operator[](int i) const { return items_[static_cast<std::size_t>(i)]; }
+    int Value(Index i) const { return (*this)[i].Int(); }
+    void Set(Index i, int v) { (*this)[i].SetInt(v); }
+    // WriteSetting of Part 1.1 for one entry.
+    void Write(Index i, SettingsStore& store) const;
+
+    int ViewMode() const { return Value(kViewMode); }
+    int UnitLength() const { return Value(kUnitLength); }
+    int BMPFixedUnit() const { return Value(kBMPFixedUnit); }
+    int BMP_x() const { return Value(kBMP_x); }
+    int BMP_y() const { return Value(kBMP_y); }
+    int ColorMode() const { return Value(kColorMode); }
+    int AutoSave() const { return Value(kAutoSave); }
+    int AutoSaveType() const { return Value(kAutoSaveType); }
+    int DrawDual() const { return Value(kDrawDual); }
+    int ShowProbability() const { return Value(kShowProbability); }
+    int ShowProbabilityFactor() const { return Value(kShowProbabilityFactor); }
+
+    // The comparison of ApplyViewSettings (Part 2.7, steps 1 to 3): every value of edited
+    // that differs from this table is stored here and written to store at once, in the
+    // order DrawDual, ColorMode, ShowProbability, ShowProbabilityFactor, UnitLength,
+    // ViewMode (flagged), then BMPFixedUnit, BMP_x, BMP_y, AutoSave, AutoSaveType
+    // (unflagged). Returns CHG_DRAWING | CHG_VIEW_MODE | CHG_COLOR_MODE, plus CHG_VIEW_ANY
+    // when any of those is set.
+    int ApplyFrom(const ViewSettings& edited, SettingsStore& store);
+
+    static const char* Name(Index i);
+    static std::int32_t Default(Index i);
+
+private:
+    std::array<ProfileSetting, kCount> items_;
+};
+
+}  // namespace zorvi
