@@ -1,1 +1,206 @@
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CZorviDoc.h"
+#include "ChangeFlags.h"
+#include "DocumentHost.h"
+#include "MemorySettingsStore.h"
+#include "RecordingStatus.h"
+
+using namespace zorvi;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FakeHost : public DocumentHost {
+public:
+    bool exists = true;
+    bool initialised = true;
+    std::vector<std::string> calls;
+    std::vector<std::string> errors;
+
+    bool MainFrameExists() const override { return exists; }
+    bool MainFrameInitialised() const override { return initialised; }
+    void RefreshSettingsControls() override { calls.push_back("refresh"); }
+    void UpdateInfoText(const CZorviDoc&) override { calls.push_back("info"); }
+    void UpdateAllViews() override { calls.push_back("views"); }
+    void ShowErrorMessage(const std::string& text) override { errors.push_back(text); }
+    void ShowFrameworkMessage(const std::string& text) override { errors.push_back("framework: " + text); }
+    void RunStarting() override { calls.push_back("run"); }
+};
+
+class Document : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("zorvi-doc-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        doc.SetSeedSource([this] { return ++seeds; });
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string File(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const auto path = (dir / name).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    SimulationParameters With(double p, int n) {
+        SimulationParameters c = doc.params;
+        c.Prob.SetReal(nullptr, p);
+        c.Size.SetInt(n);
+        return c;
+    }
+
+    fs::path dir;
+    std::uint32_t seeds = 100;
+    MemorySettingsStore store;
+    FakeHost host;
+    zorvi::testing::RecordingStatus status;
+    CZorviDoc doc{store, &host, &status};
+};
+
+}  // namespace
+
+TEST_F(Document, NoRunUntilTheMainFrameIsInitialised) {
+    host.initialised = false;
+    EXPECT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(host.calls, std::vector<std::string>{"info"});
+    EXPECT_EQ(doc.elementCount, 0);
+    EXPECT_EQ(doc.seed, 0u);
+    host.initialised = true;
+    EXPECT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.seed, 101u);
+    EXPECT_TRUE(doc.HasPicture());
+    EXPECT_EQ(host.calls.back(), "views");
+}
+
+TEST_F(Document, ApplyParametersFlagsAndWritesOnlyWhatChanged) {
+    ASSERT_TRUE(doc.OnNewDocument());
+    store.ClearWriteLog();
+    EXPECT_EQ(doc.ApplyParameters(doc.params, false), 0);
+    EXPECT_TRUE(store.WriteLog().empty());
+    EXPECT_EQ(doc.ApplyParameters(With(0.4, 25), false), CHG_PROBABILITY);
+    EXPECT_EQ(doc.ApplyParameters(With(0.4, 30), false), CHG_STRUCTURE);
+    EXPECT_EQ(doc.ApplyParameters(With(0.7, 40), false), CHG_STRUCTURE | CHG_PROBABILITY);
+    EXPECT_EQ(store.WriteLog(), (std::vector<std::string>{"Prob", "Size", "Prob", "Size"}));
+}
+
+TEST_F(Document, AProbabilityChangeAloneRelabelsTheSameRandomNumbers) {
+    doc.params.Prob.SetReal(nullptr, 0.6);
+    ASSERT_TRUE(doc.OnNewDocument());
+    const std::uint32_t seed = doc.seed;
+    const double before = doc.bonds[17].value;
+    const auto colourBefore = doc.nextColour;
+    host.calls.clear();
+    EXPECT_EQ(doc.ApplyParameters(With(0.4, 25), true), CHG_PROBABILITY);
+    EXPECT_EQ(doc.seed, seed);
+    EXPECT_EQ(doc.bonds[17].value, before);
+    EXPECT_EQ(doc.bonds[17].open, before <= 0.4);
+    EXPECT_NE(doc.nextColour, colourBefore);  // colours continue instead of restarting
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"refresh", "info", "views"}));
+
+    // Size and probability together: nothing is relabelled until the next run, and a later
+    // change of p alone relabels nothing either.
+    host.calls.clear();
+    EXPECT_EQ(doc.ApplyParameters(With(0.5, 30), true), CHG_STRUCTURE | CHG_PROBABILITY);
+    EXPECT_EQ(doc.ApplyParameters(With(0.55, 30), true), CHG_PROBABILITY);
+    EXPECT_EQ(doc.bonds[17].open, before <= 0.4);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"refresh", "info", "refresh", "info"}));
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.params.N(), 30);
+    EXPECT_FALSE(doc.structureChanged);
+}
+
+TEST_F(Document, SaveAndOpenRunWithTheFileValuesAndAFreshSeed) {
+    doc.params.Size.SetInt(12);
+    doc.params.LatticeType.SetInt(kHoneycomb);
+    doc.params.Prob.SetReal(nullptr, 0.123456789);
+    ASSERT_TRUE(doc.OnNewDocument());
+    const auto path = (dir / "params").string();
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    EXPECT_EQ(fs::file_size(path), 29u);
+    EXPECT_FALSE(fs::exists(path + ".part"));
+
+    doc.params.Size.SetInt(5);
+    doc.params.LatticeType.SetInt(kSquare);
+    const std::uint32_t savedSeed = doc.seed;
+    EXPECT_EQ(doc.OnOpenDocument(path), CZorviDoc::OpenResult::Opened);
+    EXPECT_EQ(doc.params.N(), 12);
+    EXPECT_EQ(doc.params.Kind(), kHoneycomb);
+    EXPECT_EQ(doc.params.P(), 0.123456789);
+    EXPECT_NE(doc.seed, savedSeed);
+    EXPECT_TRUE(doc.HasPicture());
+    EXPECT_EQ(doc.Title(), "params");
+    EXPECT_TRUE(store.Values().empty());  // reading a file writes nothing to the settings
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.Title(), "Untitled");
+}
+
+TEST_F(Document, RefusedShortAndMissingFiles) {
+    ASSERT_TRUE(doc.OnNewDocument());
+    const auto good = (dir / "good").string();
+    ASSERT_TRUE(doc.OnSaveDocument(good));
+    std::vector<std::uint8_t> bytes(29);
+    std::ifstream(good, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), 29);
+
+    auto version3 = bytes;
+    version3[0] = 3;
+    auto huge = bytes;
+    huge[7] = 0x40;  // Size 2^30
+    for (auto [name, data, message] : std::vector<std::tuple<std::string, std::vector<std::uint8_t>, std::string>>{
+             {"v3", version3, "ファイルのバージョンが一致しません。"}, {"huge", huge, "ファイルの値が範囲外です。"}}) {
+        host.errors.clear();
+        doc.params.Size.SetInt(7);
+        EXPECT_EQ(doc.OnOpenDocument(File(name, data)), CZorviDoc::OpenResult::Refused);
+        EXPECT_EQ(host.errors, std::vector<std::string>{message});
+        EXPECT_EQ(doc.params.N(), 7);
+        EXPECT_EQ(doc.PathName(), good);  // the refused file does not become the document's file
+        EXPECT_TRUE(doc.HasPicture());    // a run with the unchanged parameters followed
+    }
+
+    // Tag and only ten more bytes: Size was read, Prob was not; a new untitled run follows.
+    host.errors.clear();
+    auto shortFile = std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 14);
+    shortFile[4] = 9;
+    EXPECT_EQ(doc.OnOpenDocument(File("short", shortFile)), CZorviDoc::OpenResult::ReadError);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(doc.params.N(), 9);
+    EXPECT_EQ(doc.Title(), "Untitled");
+    EXPECT_TRUE(doc.HasPicture());
+
+    // An empty file reads nothing and runs.
+    const auto seedBefore = doc.seed;
+    EXPECT_EQ(doc.OnOpenDocument(File("empty", {})), CZorviDoc::OpenResult::Opened);
+    EXPECT_NE(doc.seed, seedBefore);
+
+    host.errors.clear();
+    const auto elements = doc.elementCount;
+    EXPECT_EQ(doc.OnOpenDocument((dir / "missing").string()), CZorviDoc::OpenResult::CannotOpen);
+    EXPECT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(doc.elementCount, elements);  // untouched, no run
+}
+
+TEST_F(Document, OutOfRangeColourFromAFileStartsAtOne) {
+    std::vector<std::uint8_t> bytes = doc.Serialize();
+    bytes[20] = 0;
+    EXPECT_EQ(doc.OnOpenDocument(File("colour0", bytes)), CZorviDoc::OpenResult::Opened);
+    EXPECT_GE(doc.nextColour, 1);
+    bytes[20] = 200;
+    bytes[16] = 5;  // Mode 5: site percolation everywhere
+    EXPECT_EQ(doc.OnOpenDocument(File("colour200", bytes)), CZorviDoc::OpenResult::Opened);
+    EXPECT_FALSE(doc.sites.empty());
+    EXPECT_GE(doc.nextColour, 1);
+    EXPECT_LE(doc.nextColour, 126);
+}
+
+TEST_F(Document, SaveIntoAMissingFolderFailsAndLeavesNothing) {
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_FALSE(doc.OnSaveDocument((dir / "no" / "such" / "file").string()));
+    EXPECT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(doc.Title(), "Untitled");
+}

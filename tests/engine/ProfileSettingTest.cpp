@@ -1,1 +1,60 @@
 #include <gtest/gtest.h>
+
+#include "MemorySettingsStore.h"
+#include "SimulationParameters.h"
+
+using namespace zorvi;
+
+TEST(ProfileSetting, FreshStoreGivesTheDefaultsAndWritesNothing) {
+    MemorySettingsStore store;
+    SimulationParameters p;
+    p.Load(store);
+    EXPECT_EQ(p.N(), 25);
+    EXPECT_EQ(p.Mode.Int(), 1);
+    EXPECT_EQ(p.P(), 0.5);
+    EXPECT_EQ(p.Prob.text, "0.500000");
+    EXPECT_EQ(p.Kind(), 0);
+    EXPECT_TRUE(store.WriteLog().empty());
+}
+
+TEST(ProfileSetting, RealsPersistToSixDecimalsAndUnchangedValuesAreNotWritten) {
+    MemorySettingsStore store;
+    SimulationParameters p;
+    p.Load(store);
+    EXPECT_TRUE(p.Prob.SetReal(&store, 0.1234567));
+    EXPECT_EQ(p.P(), 0.1234567);
+    EXPECT_EQ(store.Values().at("Prob"), "0.123457");
+    EXPECT_FALSE(p.Prob.SetReal(&store, 0.1234567));
+    EXPECT_EQ(store.WriteLog().size(), 1u);
+    SimulationParameters next;
+    next.Load(store);
+    EXPECT_EQ(next.P(), 0.123457);
+}
+
+TEST(ProfileSetting, StoredTextIsReadUpToTheFirstCharacterThatIsNoNumber) {
+    for (auto [text, value] : std::vector<std::pair<const char*, double>>{
+             {"  0.25abc", 0.25}, {"abc", 0.0}, {"1e-1", 0.1}, {"", 0.0}}) {
+        MemorySettingsStore store;
+        store.WriteString("Prob", text);
+        SimulationParameters p;
+        p.Load(store);
+        EXPECT_EQ(p.P(), value) << text;
+    }
+}
+
+TEST(ProfileSetting, ValuesARunCannotUseFallBackToDefaults) {
+    MemorySettingsStore store;
+    store.WriteInt("Size", 0);
+    store.WriteInt("Mode", 7);
+    store.WriteInt("LatticeType", -1);
+    store.WriteString("Prob", "nan");
+    SimulationParameters p;
+    p.Load(store);
+    EXPECT_EQ(p.N(), 25);
+    EXPECT_EQ(p.Mode.Int(), 1);
+    EXPECT_EQ(p.Kind(), 0);
+    EXPECT_EQ(p.P(), 0.5);
+    store.WriteInt("Size", 10000);
+    p.Load(store);
+    EXPECT_EQ(p.N(), 10000);
+}
