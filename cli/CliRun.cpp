@@ -12,6 +12,16 @@
 
 namespace zorvi::cli {
 
+namespace {
+// A drawn value at full precision; the carpet's removed elements read 1.1.
+std::string FormatValue(double v) {
+    if (v == Lattice::kHoleValue) return "1.1";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+}  // namespace
+
 double PeakRssMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -104,15 +114,15 @@ bool CliRun::Dump(const std::string& path) const {
         std::fputs("index\tx1\ty1\tx2\ty2\topen\tcolour\tvalue\n", out);
         for (std::int64_t i = 0; i < doc.bonds.size(); ++i) {
             const BondRecord b = doc.bonds[i];
-            std::fprintf(out, "%" PRId64 "\t%d\t%d\t%d\t%d\t%d\t%d\t%.17g\n", i, b.end1.x, b.end1.y, b.end2.x,
-                         b.end2.y, b.open ? 1 : 0, int{b.colour}, b.value);
+            std::fprintf(out, "%" PRId64 "\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n", i, b.end1.x, b.end1.y, b.end2.x,
+                         b.end2.y, b.open ? 1 : 0, int{b.colour}, FormatValue(b.value).c_str());
         }
     } else {
         std::fputs("index\tx\ty\topen\tcolour\tvalue\n", out);
         for (std::int64_t i = 0; i < doc.sites.size(); ++i) {
             const SiteRecord s = doc.sites[i];
-            std::fprintf(out, "%" PRId64 "\t%d\t%d\t%d\t%d\t%.17g\n", i, s.x, s.y, s.open ? 1 : 0, int{s.colour},
-                         s.value);
+            std::fprintf(out, "%" PRId64 "\t%d\t%d\t%d\t%d\t%s\n", i, s.x, s.y, s.open ? 1 : 0, int{s.colour},
+                         FormatValue(s.value).c_str());
         }
     }
     const bool ok = std::fflush(out) == 0 && !std::ferror(out);

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The zorvi-cli contract that scripts rely on: commands, options, outputs and exit codes.
+set -u
+cli="$1"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+passed=0
+failed=0
+check() {  # check NAME COMMAND...: the command must succeed
+    local name="$1"; shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
+}
+json_field() { python3 -c "import json,sys; d=json.load(sys.stdin); print(d$1)"; }
+
+check "help lists the commands" bash -c "'$cli' --help | grep -q '^  run' && '$cli' --help | grep -q 'params read'"
+
+out=$("$cli" run --lattice honeycomb --mode site --size 20 --prob 0.7 --seed -5 --next-colour 3 --json)
+check "json lattice" test "$(echo "$out" | json_field "['lattice']")" = honeycomb
+check "json mode" test "$(echo "$out" | json_field "['mode']")" = site
+check "json seed is signed" test "$(echo "$out" | json_field "['seed']")" = -5
+check "json elements" test "$(echo "$out" | json_field "['elements']")" = 882
+check "json has every field" bash -c "echo '$out' | python3 -c \"import json,sys; d=json.load(sys.stdin); assert {'size','prob','clusters','next_colour','largest_cluster','spanning','seconds','peak_rss_mb'} <= d.keys(); assert 'total' in d['seconds']\""
+
+"$cli" run --size 3 --seed 7 --dump "$tmp/d.tsv"
+check "bond dump header" test "$(head -1 "$tmp/d.tsv")" = "$(printf 'index\tx1\ty1\tx2\ty2\topen\tcolour\tvalue')"
+check "bond dump lines" test "$(wc -l < "$tmp/d.tsv")" = 25
+"$cli" run --size 3 --mode site --lattice carpet --seed 7 --dump - > "$tmp/s.tsv"
+check "site dump header" test "$(head -1 "$tmp/s.tsv")" = "$(printf 'index\tx\ty\topen\tcolour\tvalue')"
+check "same seed, same values" bash -c "cmp -s <('$cli' run --size 9 --seed 4294967295 --dump -) <('$cli' run --size 9 --seed -1 --dump -)"
+"$cli" run --size 9 --mode site --lattice carpet --seed 1 --dump - > "$tmp/c.tsv"
+check "carpet holes print 1.1" test "$(awk -F'\t' '$6=="1.1"' "$tmp/c.tsv" | wc -l)" = 4
+
+"$cli" params write "$tmp/p" --size 50 --prob 0.59274621 --mode site --lattice triangular --seed -2 --next-colour 9
+check "params file is 29 bytes" test "$(stat -c %s "$tmp/p")" = 29
+read_out=$("$cli" params read "$tmp/p")
+check "params read" python3 -c "import json,sys; assert json.loads(sys.argv[1]) == {'version': 2, 'size': 50, 'prob': 0.59274621, 'mode': 'site', 'lattice': 'triangular', 'next_colour': 9, 'seed': -2}" "$read_out"
+head -c 25 "$tmp/p" > "$tmp/v1" && printf '\x01' | dd of="$tmp/v1" bs=1 seek=0 conv=notrunc status=none
+check "version 1 gives the default lattice" test "$("$cli" params read "$tmp/v1" | json_field "['lattice']")" = square
+printf '\x03\x00\xcd\xab' > "$tmp/v3"
+check "wrong version refused" bash -c "! '$cli' params read '$tmp/v3' 2>'$tmp/err' && grep -q 'ファイルのバージョンが一致しません。' '$tmp/err'"
+
+out=$("$cli" run --params "$tmp/p" --size 30 --json)
+check "params file then overrides" test "$(echo "$out" | json_field "['size']"),$(echo "$out" | json_field "['lattice']")" = "30,triangular"
+"$cli" run --size 8 --seed 3 --save-params "$tmp/saved"
+check "save params" test "$("$cli" params read "$tmp/saved" | json_field "['seed']")" = 3
+
+a=$("$cli" run --size 40 --seed 11 --prob 0.6 --relabel 0.4 --dump - | cut -f8 | md5sum)
+b=$("$cli" run --size 40 --seed 11 --prob 0.6 --dump - | cut -f8 | md5sum)
+check "relabel keeps the random numbers" test "$a" = "$b"
+c=$("$cli" run --size 40 --seed 11 --prob 0.6 --relabel 0.4 --dump - | awk -F'\t' 'NR>1 && $6==1 && $8>0.4' | wc -l)
+check "relabel re-opens at the new p" test "$c" = 0
+
+check "bad size exits 1" bash -c "! '$cli' run --size 0 2>/dev/null"
+check "bad lattice exits 1" bash -c "! '$cli' run --lattice hex 2>/dev/null"
+check "unknown command exits 1" bash -c "! '$cli' frobnicate 2>/dev/null"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
