@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "CAboutDlg.h"
+#include "CContPrintDialog.h"
+#include "COptionBMPDialog.h"
+#include "COptionDialog.h"
+#include "CScrollViewModeDialog.h"
+#include "DataExchange.h"
+
+using namespace zorvi;
+
+namespace {
+
+// Collects validation messages instead of showing a blocking box.
+class MessageLog : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        DataExchange::SetMessageSink([this](QWidget*, const QString& text) { messages << text; });
+    }
+    void TearDown() override { DataExchange::SetMessageSink({}); }
+    QStringList messages;
+};
+
+QLineEdit* EditOf(QWidget* d, const char* name) {
+    auto* e = d->findChild<QLineEdit*>(QString::fromLatin1(name));
+    EXPECT_NE(e, nullptr) << name;
+    return e;
+}
+
+struct StoreCase {
+    const char* what;
+    std::function<std::unique_ptr<CDataDialog>()> make;
+    std::map<const char*, const char*> texts;  // edit object name -> text typed
+    QString message;                           // empty: accepted
+    const char* focused;                       // the box that must get the focus on failure
+};
+
+std::unique_ptr<CDataDialog> Option() {
+    return std::make_unique<COptionDialog>();
+}
+std::unique_ptr<CDataDialog> ViewMode() {
+    return std::make_unique<CScrollViewModeDialog>();
+}
+std::unique_ptr<CDataDialog> Bmp() {
+    return std::make_unique<COptionBMPDialog>();
+}
+std::unique_ptr<CDataDialog> Pages() {
+    return std::make_unique<CContPrintDialog>();
+}
+
+const QString kInt1to10000 = "Enter an integer between 1 and 10000.";
+const QString kInt1to100 = "Enter an integer between 1 and 100.";
+const QString kInt5to10000 = "Enter an integer between 5 and 10000.";
+const QString kInt1to1000 = "Enter an integer between 1 and 1000.";
+const QString kReal0to1 = "Enter a number between 0 and 1.";
+
+}  // namespace
+
+TEST_F(MessageLog, EachDialogValidatesInOrderAndKeepsFailingDialogOpen) {
+    const StoreCase cases[] = {
+        {"size 0", Option, {{"sizeEdit", "0"}}, kInt1to10000, "sizeEdit"},
+        {"size 10001", Option, {{"sizeEdit", "10001"}}, kInt1to10000, "sizeEdit"},
+        {"size 10000", Option, {{"sizeEdit", "10000"}}, "", nullptr},
+        {"size letters", Option, {{"sizeEdit", "abc"}}, "Enter an integer.", "sizeEdit"},
+        {"size digits then letters", Option, {{"sizeEdit", " 25abc"}}, "", nullptr},
+        {"probability 1.5", Option, {{"probabilityEdit", "1.5"}}, kReal0to1, "probabilityEdit"},
+        {"probability empty",
+         Option,
+         {{"probabilityEdit", ""}},
+         "Enter a number.",
+         "probabilityEdit"},
+        {"probability nan",
+         Option,
+         {{"probabilityEdit", "nan"}},
+         "Enter a number.",
+         "probabilityEdit"},
+        {"probability 0", Option, {{"probabilityEdit", "0"}}, "", nullptr},
+        {"probability 1", Option, {{"probabilityEdit", "1"}}, "", nullptr},
+        {"size checked before probability",
+         Option,
+         {{"sizeEdit", "0"}, {"probabilityEdit", "x"}},
+         kInt1to10000,
+         "sizeEdit"},
+        {"unit length 101", ViewMode, {{"unitLengthEdit", "101"}}, kInt1to100, "unitLengthEdit"},
+        {"factor 0",
+         ViewMode,
+         {{"probabilityFactorEdit", "0"}},
+         kInt1to100,
+         "probabilityFactorEdit"},
+        {"width 4", Bmp, {{"widthEdit", "4"}}, kInt5to10000, "widthEdit"},
+        {"height 10001", Bmp, {{"heightEdit", "10001"}}, kInt5to10000, "heightEdit"},
+        {"width before height",
+         Bmp,
+         {{"widthEdit", "4"}, {"heightEdit", "1"}},
+         kInt5to10000,
+         "widthEdit"},
+        {"pages 0", Pages, {{"pageCountEdit", "0"}}, kInt1to1000, "pageCountEdit"},
+        {"pages 1001", Pages, {{"pageCountEdit", "1001"}}, kInt1to1000, "pageCountEdit"},
+        {"pages 1000", Pages, {{"pageCountEdit", "1000"}}, "", nullptr},
+    };
+    for (const StoreCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        auto d = c.make();
+        d->UpdateData(false);
+        for (const auto& [name, text] : c.texts)
+            EditOf(d.get(), name)->setText(QString::fromUtf8(text));
+        d->accept();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+            EXPECT_EQ(d->result(), QDialog::Accepted);
+        } else {
+            ASSERT_EQ(messages, QStringList{c.message});
+            EXPECT_NE(d->result(), QDialog::Accepted);
+            QLineEdit* edit = EditOf(d.get(), c.focused);
+            EXPECT_EQ(d->focusWidget(), edit);
+            EXPECT_EQ(edit->selectedText(), edit->text());
+        }
+    }
+}
+
+TEST_F(MessageLog, StoreStopsAtFailureKeepingEarlierValues) {
+    COptionDialog d;
+    d.m_size = 100;
+    d.m_probability = 0.5;
+    d.m_lattice = 0;
+    d.UpdateData(false);
+    EditOf(&d, "sizeEdit")->setText("50");
+    EditOf(&d, "probabilityEdit")->setText("1.5");
+    d.findChild<QRadioButton*>("latticeHoneycomb")->setChecked(true);
+    EXPECT_FALSE(d.UpdateData(true));
+    EXPECT_EQ(d.m_size, 50);
+    EXPECT_EQ(d.m_lattice, 0);  // not read after the failure
+}
+
+TEST_F(MessageLog, RoundTripOfEveryControlKind) {
+    CScrollViewModeDialog d;
+    d.m_viewMode = 1;
+    d.m_unitLength = 7;
+    d.m_colorMode = 3;
+    d.m_drawDual = 1;
+    d.m_showProbability = 0;
+    d.m_probabilityFactor = 6;
+    d.UpdateData(false);
+    EXPECT_TRUE(d.findChild<QRadioButton*>("viewModeFixed")->isChecked());
+    EXPECT_TRUE(d.findChild<QRadioButton*>("colorRandom")->isChecked());
+    EXPECT_EQ(EditOf(&d, "unitLengthEdit")->text(), "7");
+    d.findChild<QRadioButton*>("colorSeven")->setChecked(true);
+    d.findChild<QCheckBox*>("showProbabilityCheck")->setChecked(true);
+    ASSERT_TRUE(d.UpdateData(true));
+    EXPECT_EQ(d.m_viewMode, 1);
+    EXPECT_EQ(d.m_colorMode, 1);
+    EXPECT_EQ(d.m_drawDual, 1);
+    EXPECT_EQ(d.m_showProbability, 1);
+    EXPECT_EQ(d.m_probabilityFactor, 6);
+
+    COptionBMPDialog b;
+    b.m_autoSaveType = 2;
+    b.m_fixedUnit = 1;
+    b.UpdateData(false);
+    EXPECT_TRUE(b.findChild<QRadioButton*>("typeJpg")->isChecked());
+    EXPECT_TRUE(b.findChild<QRadioButton*>("sizeModeFixedUnit")->isChecked());
+    ASSERT_TRUE(b.UpdateData(true));
+    EXPECT_EQ(b.m_autoSaveType, 2);
+    EXPECT_EQ(b.m_width, 1024);
+}
+
+TEST_F(MessageLog, OutOfRangeRadioAndCheckValuesLoadAsOff) {
+    COptionDialog d;
+    d.m_lattice = 7;
+    d.UpdateData(false);
+    for (auto* r : d.findChildren<QRadioButton*>(QRegularExpression("^lattice")))
+        EXPECT_FALSE(r->isChecked()) << r->objectName().toStdString();
+    ASSERT_TRUE(d.UpdateData(true));
+    EXPECT_EQ(d.m_lattice, -1);
+
+    COptionBMPDialog b;
+    b.m_autoSave = 5;
+    b.UpdateData(false);
+    EXPECT_EQ(b.findChild<QCheckBox*>("autoSaveCheck")->checkState(), Qt::Unchecked);
+}
+
+TEST(DataExchangeFormat, RealsShowFifteenSignificantDigits) {
+    EXPECT_EQ(DataExchange::FormatReal(0.59274621), "0.59274621");
+    EXPECT_EQ(DataExchange::FormatReal(1.0 / 3.0), "0.333333333333333");
+    EXPECT_EQ(DataExchange::FormatReal(0.5), "0.5");
+    EXPECT_EQ(DataExchange::FormatReal(1.0), "1");
+}
+
+TEST(DataExchangeFormat, ParsingTakesTheLongestPrefix) {
+    EXPECT_EQ(DataExchange::ParseInt("  42abc"), 42);
+    EXPECT_EQ(DataExchange::ParseInt("-7"), -7);
+    EXPECT_EQ(DataExchange::ParseInt("+7"), 7);
+    EXPECT_EQ(DataExchange::ParseInt("99999999999999999999"), INT_MAX);
+    EXPECT_FALSE(DataExchange::ParseInt("x1").has_value());
+    EXPECT_FALSE(DataExchange::ParseInt("").has_value());
+    EXPECT_FALSE(DataExchange::ParseInt("-").has_value());
+    EXPECT_EQ(DataExchange::ParseReal(" 0.25xyz"), 0.25);
+    EXPECT_EQ(DataExchange::ParseReal("+1e-1"), 0.1);
+    EXPECT_EQ(DataExchange::ParseReal(".5"), 0.5);
+    EXPECT_FALSE(DataExchange::ParseReal("nan").has_value());
+    EXPECT_FALSE(DataExchange::ParseReal("abc").has_value());
+    EXPECT_GT(*DataExchange::ParseReal("1e999"), 1.0);  // refused by the range check
+}
+
+TEST(DialogTexts, CaptionsAndAboutBox) {
+    EXPECT_EQ(COptionDialog().windowTitle(), "パラメータの設定");
+    EXPECT_EQ(CScrollViewModeDialog().windowTitle(), "描画モードの設定");
+    EXPECT_EQ(COptionBMPDialog().windowTitle(), "画像出力の設定");
+    EXPECT_EQ(CContPrintDialog().windowTitle(), "連続印刷の枚数");
+    CAboutDlg about;
+    EXPECT_EQ(about.windowTitle(), "バージョン情報 Zorvi");
+    EXPECT_NE(about.findChild<QLabel*>("versionLabel"), nullptr);
+}
