@@ -38,6 +38,7 @@ double BareDraws(std::int64_t count) {
 
 // Each case runs in a child process so that its peak memory is its own.
 void RunCase(int n, int kind, int mode) {
+    std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
         zorvi::MemorySettingsStore store;
