@@ -120,7 +120,7 @@ inline void ForSitesBelow(const Geometry& g, int x, int y, F&& f) {
 }
 
 template <int K>
-void SiteScan(const std::uint8_t* st, const Geometry& g, Band& band, const std::function<void()>& tick) {
+void SiteScan(const std::uint8_t* st, const Geometry g, Band& band, const std::function<void()>& tick) {
     const auto w = static_cast<std::size_t>(g.width);
     std::vector<Label> a(w, kNone), b(w, kNone);
     Label* prev = a.data();
@@ -152,7 +152,7 @@ void SiteScan(const std::uint8_t* st, const Geometry& g, Band& band, const std::
 }
 
 template <int K>
-void SitePaint(std::uint8_t* st, const Geometry& g, const Band& band, const std::uint8_t* colourOf,
+void SitePaint(std::uint8_t* st, const Geometry g, const Band& band, const std::uint8_t* colourOf,
                const std::function<void()>& tick) {
     Label next = band.offset;
     for (int y = band.y0; y < band.y1; ++y) {
@@ -255,7 +255,7 @@ inline bool NeedsLabel(const std::uint8_t* st, const Geometry& g, const Reach& r
 }
 
 template <int K>
-void BondScan(const std::uint8_t* st, const Geometry& g, Band& band, const std::function<void()>& tick) {
+void BondScan(const std::uint8_t* st, const Geometry g, Band& band, const std::function<void()>& tick) {
     const auto w = static_cast<std::size_t>(g.width);
     std::vector<Label> a(w, kNone), b(w, kNone);
     Label* prev = a.data();
@@ -294,7 +294,7 @@ void BondScan(const std::uint8_t* st, const Geometry& g, Band& band, const std::
 }
 
 template <int K>
-void BondPaint(std::uint8_t* st, const Geometry& g, const Band& band, const std::uint8_t* colourOf,
+void BondPaint(std::uint8_t* st, const Geometry g, const Band& band, const std::uint8_t* colourOf,
                const std::function<void()>& tick) {
     const auto w = static_cast<std::size_t>(g.width);
     std::vector<std::uint8_t> a(w, 0), b(w, 0);
