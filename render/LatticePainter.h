@@ -11,9 +11,18 @@ class Surface;
 class ViewSettings;
 
 // One lattice picture on a surface whose y-up mapping is set: the grid (Part 2.4), then the
-// bonds (Part 2.5) when Mode is 1, otherwise the sites (Part 2.6).
+// bonds (Part 2.5) when Mode is 1 (the document holds bonds), otherwise the sites (Part 2.6).
 class LatticePainter {
 public:
+    // The N and kind a picture of the document is drawn with: those of the lattice it holds
+    // (equal to the parameters after every run; a changed size or kind waits for the next
+    // run), or the parameters when it holds none.
+    static int PictureN(const CZorviDoc& doc);
+    static int PictureKind(const CZorviDoc& doc);
+    // The size computation of Part 2.9 for the document's picture and settings.UnitLength().
+    static void ComputeGeometry(LatticeGeometry& geometry, const CZorviDoc& doc,
+                                const ViewSettings& settings);
+
     // geometry must hold the size computation for the document's N, kind and UnitLength.
     // Draws nothing when the document has no picture.
     static void Draw(Surface& surface, const CZorviDoc& doc, const ViewSettings& settings,
@@ -24,7 +33,7 @@ public:
     static std::string Caption(const CZorviDoc& doc, const ViewSettings& settings);
 
     // Writes the caption on a printed page: left-top alignment at x = u/2,
-    // y = trunc(H x 1.3), plain (not opaque), not clipped.
+    // y = trunc(H x 1.3), in transparent mode (no opaque box), not clipped.
     static void DrawCaption(Surface& surface, const CZorviDoc& doc, const ViewSettings& settings,
                             const LatticeGeometry& geometry);
 };

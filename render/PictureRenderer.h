@@ -36,7 +36,7 @@ public:
     static bool Fits(std::int64_t w, std::int64_t h);
 
     // The automatic save's file name of Part 2.2: "%d-%d-%d." with n, trunc((p + 1e-16) x 100)
-    // and the seed (unsigned), then "bmp", "png", "jpg" or "tiff" by autoSaveType 0..3 and
+    // and the seed (as a signed decimal), then "bmp", "png", "jpg" or "tiff" by autoSaveType 0..3 and
     // no extension for any other type.
     static std::string AutoSaveFileName(int n, double p, std::uint32_t seed, int autoSaveType);
     // The status text shown while drawing.

@@ -51,6 +51,7 @@ public:
 
     TextAlign SetTextAlign(TextAlign align) override;
     Rgb SetBkColor(Rgb colour) override;
+    BkMode SetBkMode(BkMode mode) override;
     void TextOut(int x, int y, const std::string& utf8) override;
     void TextOutOpaque(int x, int y, const LogicalRect& box, const std::string& utf8) override;
 
@@ -88,6 +89,7 @@ private:
     QPoint current_;
     TextAlign align_ = TextAlign::LeftTop;
     Rgb bk_ = kWhite;
+    BkMode bkMode_ = BkMode::Opaque;
 };
 
 }  // namespace zorvi

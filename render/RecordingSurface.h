@@ -21,6 +21,7 @@ public:
         FillSolidRect,
         SetTextAlign,
         SetBkColor,
+        SetBkMode,
         TextOut,
         TextOutOpaque,
     };
@@ -45,6 +46,7 @@ public:
         Pen pen = kDefaultPen;  // selected when the call was made
         Brush brush = kDefaultBrush;
         Rgb bk{};  // background colour when the call was made
+        BkMode bkMode = BkMode::Opaque;  // background mode when the call was made (or set)
     };
 
     RecordingSurface();
@@ -73,6 +75,7 @@ public:
 
     TextAlign SetTextAlign(TextAlign align) override;
     Rgb SetBkColor(Rgb colour) override;
+    BkMode SetBkMode(BkMode mode) override;
     void TextOut(int x, int y, const std::string& utf8) override;
     void TextOutOpaque(int x, int y, const LogicalRect& box, const std::string& utf8) override;
 
@@ -103,6 +106,7 @@ private:
     Brush brush_ = kDefaultBrush;
     TextAlign align_ = TextAlign::LeftTop;
     Rgb bk_ = kWhite;
+    BkMode bkMode_ = BkMode::Opaque;
 };
 
 }  // namespace zorvi

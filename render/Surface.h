@@ -19,6 +19,11 @@ enum class PenKind {
     GeometricRound,  // ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND)
 };
 
+enum class BkMode {
+    Opaque,       // OPAQUE: text cells are filled with the background colour (the default)
+    Transparent,  // TRANSPARENT
+};
+
 enum class TextAlign {
     LeftTop,         // TA_LEFT | TA_TOP (captions)
     BaselineCentre,  // TA_BASELINE | TA_CENTER (values)
@@ -81,7 +86,8 @@ public:
     // Return the previous setting.
     virtual TextAlign SetTextAlign(TextAlign align) = 0;
     virtual Rgb SetBkColor(Rgb colour) = 0;
-    // ExtTextOutW without options (the text cell gets the background colour: opaque mode).
+    virtual BkMode SetBkMode(BkMode mode) = 0;
+    // ExtTextOutW without options; in opaque mode the text cell gets the background colour.
     virtual void TextOut(int x, int y, const std::string& utf8) = 0;
     // ExtTextOutW with ETO_OPAQUE: box is first filled with the background colour.
     virtual void TextOutOpaque(int x, int y, const LogicalRect& box, const std::string& utf8) = 0;

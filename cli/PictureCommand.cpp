@@ -1,0 +1,170 @@
+// zorvi-cli picture: one run, then its picture written to an image file.
+#include <QByteArray>
+#include <QDir>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QString>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "CliCommands.h"
+#include "CliHost.h"
+#include "CliRun.h"
+#include "LatticeGeometry.h"
+#include "LatticePainter.h"
+#include "MemoryProbe.h"
+#include "PictureRenderer.h"
+#include "RunOptions.h"
+#include "ViewSettings.h"
+
+namespace zorvi::cli {
+
+namespace {
+
+struct PictureOptions {
+    std::string out;
+    std::optional<int> unitLength;
+    std::optional<int> colourMode;
+    bool dual = false;
+    bool showProbability = false;
+    std::optional<int> factor;
+    int exportW = 0;
+    int exportH = 0;
+};
+
+const std::string& Value(const std::vector<std::string>& args, std::size_t& i) {
+    if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
+    return args[++i];
+}
+
+void ParseExportSize(const std::string& s, PictureOptions& o) {
+    const auto x = s.find_first_of("xX");
+    if (x == std::string::npos) throw std::invalid_argument("--export-size must be WxH, not '" + s + "'");
+    o.exportW = RunOptions::ParseInt(s.substr(0, x), "--export-size width", 1, 100000);
+    o.exportH = RunOptions::ParseInt(s.substr(x + 1), "--export-size height", 1, 100000);
+}
+
+// A QGuiApplication for fonts, on the offscreen platform, when none exists yet.
+std::unique_ptr<QGuiApplication> EnsureApplication(int& argc, char** argv) {
+    if (QCoreApplication::instance()) return nullptr;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+// Writes image to a temporary file beside path, then renames it; nothing partial is left.
+bool WriteImage(const QImage& image, const std::string& path, const QByteArray& format) {
+    const QFileInfo target(QString::fromStdString(path));
+    const std::string tmp =
+        (target.dir().filePath(QStringLiteral(".%1.%2.tmp").arg(target.fileName()).arg(getpid()))).toStdString();
+    QImageWriter writer(QString::fromStdString(tmp), format);
+    if (!writer.write(image)) {
+        std::fprintf(stderr, "zorvi-cli: cannot write %s: %s\n", path.c_str(),
+                     writer.errorString().toStdString().c_str());
+        writer.setDevice(nullptr);
+        std::remove(tmp.c_str());
+        return false;
+    }
+    writer.setDevice(nullptr);
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::perror(("zorvi-cli: cannot write " + path).c_str());
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+int PictureMain(const std::vector<std::string>& args, int argc, char** argv) {
+    RunOptions options;
+    PictureOptions po;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--out") po.out = Value(args, i);
+        else if (a == "--unit-length") po.unitLength = RunOptions::ParseInt(Value(args, i), a, 1, 1000);
+        else if (a == "--colour-mode" || a == "--color-mode")
+            po.colourMode = RunOptions::ParseInt(Value(args, i), a, 0, 3);
+        else if (a == "--dual") po.dual = true;
+        else if (a == "--show-probability") po.showProbability = true;
+        else if (a == "--factor") po.factor = RunOptions::ParseInt(Value(args, i), a, 0, 1000);
+        else if (a == "--export-size") ParseExportSize(Value(args, i), po);
+        else if (!options.Take(args, i)) throw std::invalid_argument("unknown option " + a);
+    }
+    if (po.out.empty()) throw std::invalid_argument("picture needs --out FILE");
+    const QByteArray format = QFileInfo(QString::fromStdString(po.out)).suffix().toLower().toLatin1();
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+        throw std::invalid_argument("cannot write images of type '" + format.toStdString() + "' (" + po.out +
+                                    "); use an extension such as png, bmp, jpg or tiff");
+
+    auto app = EnsureApplication(argc, argv);
+
+    ViewSettings settings;
+    if (po.unitLength) settings.Set(ViewSettings::kUnitLength, *po.unitLength);
+    if (po.colourMode) settings.Set(ViewSettings::kColorMode, *po.colourMode);
+    if (po.dual) settings.Set(ViewSettings::kDrawDual, 1);
+    if (po.showProbability) settings.Set(ViewSettings::kShowProbability, 1);
+    if (po.factor) settings.Set(ViewSettings::kShowProbabilityFactor, *po.factor);
+
+    CliRun run(options);
+    if (!run.Execute()) return 1;
+    const CZorviDoc& doc = run.Doc();
+    CliHost status(options.progress);
+
+    LatticeGeometry geometry;
+    LatticePainter::ComputeGeometry(geometry, doc, settings);
+    const bool fixed = po.exportW > 0;
+    const std::int64_t w = fixed ? po.exportW : geometry.W;
+    const std::int64_t h = fixed ? po.exportH : geometry.H;
+    if (!PictureRenderer::Fits(w, h)) {
+        std::fprintf(stderr,
+                     "zorvi-cli: a picture of %lld x %lld pixels needs %.0f MB, but only %.0f MB of memory "
+                     "are available; choose a smaller --size or --unit-length, or --export-size\n",
+                     static_cast<long long>(w), static_cast<long long>(h),
+                     static_cast<double>(PictureRenderer::ImageBytes(w, h)) / 1048576.0,
+                     static_cast<double>(MemoryProbe::AvailableBytes()) / 1048576.0);
+        return 1;
+    }
+    const QImage image = fixed ? PictureRenderer::RenderFixedSize(doc, settings, po.exportW, po.exportH, &status)
+                               : PictureRenderer::Render(doc, settings, geometry, &status);
+    if (image.isNull()) {
+        std::fprintf(stderr, "zorvi-cli: the picture of %lld x %lld pixels could not be made\n",
+                     static_cast<long long>(w), static_cast<long long>(h));
+        return 1;
+    }
+    if (!WriteImage(image, po.out, format)) return 1;
+    if (options.json) {
+        Json j = run.Summary();
+        j.Field("d", geometry.d).Field("u", geometry.u()).Field("width", image.width()).Field("height", image.height());
+        std::printf("%s\n", j.Str().c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+const std::vector<ExtraCommand>& ExtraCommands() {
+    static const std::vector<ExtraCommand> commands = {
+        {"picture", "picture [options] --out FILE", "one run, its picture written to an image file",
+         "  --out FILE             the image file; its extension chooses the format (png, bmp, jpg,\n"
+         "                         tiff, ...); written under a temporary name, then renamed\n"
+         "  --unit-length L        UnitLength, 1 to 1000 (default 10)\n"
+         "  --colour-mode M        0 monochrome, 1 seven colours, 2 fifteen (default), 3 random\n"
+         "  --dual                 open sites as faces of the dual lattice\n"
+         "  --show-probability     every element with its random value\n"
+         "  --factor F             value display: 1 \"0.123\", 2 \"0 or 1\", else 1 to F (default 1)\n"
+         "  --export-size WxH      the fixed-size export: W x H pixels, white, stretched\n"
+         "                         (default: the picture as the program holds it, W x H of the\n"
+         "                         size computation, background (254, 255, 254))\n"
+         "  --json adds d, u, width and height to the run summary\n",
+         &PictureMain},
+    };
+    return commands;
+}
+
+}  // namespace zorvi::cli

@@ -1,0 +1,82 @@
+#include "BondPainter.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "CZorviDoc.h"
+#include "ColourScheme.h"
+#include "LatticeGeometry.h"
+#include "StatusReporter.h"
+#include "Surface.h"
+#include "ViewSettings.h"
+
+namespace zorvi {
+
+std::string ValueText(double value, int factor) {
+    char buf[64];
+    if (factor == 1)
+        std::snprintf(buf, sizeof buf, "%0.3f", value);
+    else if (factor == 2)
+        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(value * 2));
+    else
+        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(factor * value + 1));
+    return buf;
+}
+
+void BondPainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSettings& settings,
+                       const LatticeGeometry& geometry, StatusReporter* status) {
+    if (!doc.ready || (doc.sites.empty() && doc.bonds.empty())) return;
+    const LogicalRect visible = surface.ClipBox();
+
+    const ColourScheme scheme(settings.ColorMode());
+    const std::vector<Rgb> colours = scheme.PassColours();
+    const int d = geometry.d;
+    std::vector<Surface::Pen> pens;
+    pens.reserve(colours.size());
+    for (Rgb c : colours) pens.push_back(surface.CreatePen(PenKind::GeometricRound, d, c));
+    const Surface::Pen valuePen = surface.CreatePen(PenKind::GeometricRound, d, kGridGray);
+    const Surface::Pen kept = surface.SelectPen(pens[0]);
+
+    if (status) status->ResetProgress();
+    const Lattice& lattice = doc.lattice();
+    const LatticeLayout& layout = lattice.Layout();
+    const bool isBonds = !doc.bonds.empty();
+    const std::int64_t count = doc.elementCount;
+    const bool values = settings.ShowProbability() != 0;
+    const int factor = settings.ShowProbabilityFactor();
+
+    for (std::int64_t k = 0; k < count; ++k) {
+        if (status) status->StepProgress(k, count);
+        if (!values && !lattice.IsOpen(k)) continue;  // a closed bond: nothing to draw
+        std::int32_t x1, y1, x2, y2;
+        if (isBonds) {
+            layout.BondEnds(k, x1, y1, x2, y2);
+        } else {  // a site array drawn as bonds: both ends on the site
+            layout.SiteAt(k, x1, y1);
+            x2 = x1;
+            y2 = y1;
+        }
+        const LatticePoint p1 = geometry.Point(x1, y1);
+        const LatticePoint p2 = geometry.Point(x2, y2);
+        if (values) {
+            surface.SelectPen(valuePen);
+            surface.Line(p1, p2);
+            const double value = lattice.Value(k);
+            if (!(value > 1.0)) {
+                surface.SetTextAlign(TextAlign::BaselineCentre);
+                surface.TextOut((p1.x + p2.x) / 2, (p1.y + p2.y - d) / 2, ValueText(value, factor));
+            }
+            continue;
+        }
+        if (!visible.Contains(p1) && !visible.Contains(p2)) continue;
+        surface.SelectPen(pens[static_cast<std::size_t>(scheme.Index(lattice.Colour(k)))]);
+        surface.Line(p1, p2);
+    }
+
+    if (status) status->ResetProgress();
+    surface.SelectPen(kept);
+    for (Surface::Pen p : pens) surface.DeletePen(p);
+    surface.DeletePen(valuePen);
+}
+
+}  // namespace zorvi

@@ -1,0 +1,156 @@
+#include "SitePainter.h"
+
+#include <vector>
+
+#include "BondPainter.h"
+#include "CZorviDoc.h"
+#include "ColourScheme.h"
+#include "LatticeGeometry.h"
+#include "StatusReporter.h"
+#include "Surface.h"
+#include "ViewSettings.h"
+
+namespace zorvi {
+
+LogicalRect SitePainter::Box(LatticePoint p, int e) {
+    return {p.x - e, p.y + e, p.x + e + 1, p.y - e};
+}
+
+std::array<LatticePoint, 6> SitePainter::Hexagon(LatticePoint p, int e) {
+    const double Y = p.y;
+    const double E = e;
+    // × and / before + and -, sums left to right in double precision, then trunc.
+    auto t = [](double v) { return static_cast<int>(v); };
+    return {{
+        {p.x - e, t(Y + E * 0.578 + 1)},
+        {p.x, t(E / 0.866 + Y + 1)},
+        {p.x + e, t(Y + E * 0.578 + 1)},
+        {p.x + e, t(Y - E * 0.578 - 1)},
+        {p.x, t(Y - E / 0.866 - 1)},
+        {p.x - e, t(Y - E * 0.578 - 1)},
+    }};
+}
+
+std::array<LatticePoint, 3> SitePainter::Triangle(LatticePoint p, int e, int x, int y) {
+    const double X = p.x;
+    const double E = e;
+    const int left = static_cast<int>(X - E * 1.732);
+    const int right = static_cast<int>(X + E * 1.732);
+    if ((x + y) % 2 == 0) return {{{left, p.y + e}, {right, p.y + e}, {p.x, p.y - 2 * e}}};
+    return {{{left, p.y - e}, {p.x, p.y + 2 * e}, {right, p.y - e}}};
+}
+
+namespace {
+
+// The face of the lattice kind around p: the box as a rectangle (kinds 0, 1), the hexagon
+// (2), the triangle (3), nothing for other kinds.
+void DrawFace(Surface& s, int kind, LatticePoint p, int e, int x, int y) {
+    switch (kind) {
+    case 0:
+    case 1: {
+        const LogicalRect b = SitePainter::Box(p, e);
+        s.Rectangle(b.left, b.top, b.right, b.bottom);
+        break;
+    }
+    case 2: {
+        const auto h = SitePainter::Hexagon(p, e);
+        s.Polygon(h.data(), h.size());
+        break;
+    }
+    case 3: {
+        const auto t = SitePainter::Triangle(p, e, x, y);
+        s.Polygon(t.data(), t.size());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSettings& settings,
+                       const LatticeGeometry& geometry, StatusReporter* status) {
+    if (!doc.ready || (doc.sites.empty() && doc.bonds.empty())) return;
+    const LogicalRect visible = surface.ClipBox();
+
+    const ColourScheme scheme(settings.ColorMode());
+    const std::vector<Rgb> colours = scheme.PassColours();
+    std::vector<Surface::Pen> pens;
+    std::vector<Surface::Brush> brushes;
+    pens.reserve(colours.size());
+    brushes.reserve(colours.size());
+    for (Rgb c : colours) {
+        pens.push_back(surface.CreatePen(PenKind::Solid, 0, c));
+        brushes.push_back(surface.CreateSolidBrush(c));
+    }
+    const Surface::Pen keptPen = surface.SelectPen(pens[0]);
+    const Surface::Brush keptBrush = surface.SelectBrush(brushes[0]);
+
+    const int d = geometry.d;
+    const int e = (settings.UnitLength() * d + 1) / 2;
+    if (status) status->ResetProgress();
+
+    const bool values = settings.ShowProbability() != 0;
+    const bool dual = settings.DrawDual() != 0;
+    const int factor = settings.ShowProbabilityFactor();
+    const int kind = geometry.kind();
+    Surface::Pen outlinePen = -1, framePen = -1;
+    Surface::Brush faceBrush = -1;
+    if (!values && d > 3) outlinePen = surface.CreatePen(PenKind::Solid, 1, kGridGray);
+    if (values) {
+        framePen = surface.CreatePen(PenKind::Solid, 2, kBlack);
+        faceBrush = surface.CreateSolidBrush(kWhite);
+    }
+
+    const Lattice& lattice = doc.lattice();
+    const LatticeLayout& layout = lattice.Layout();
+    const bool isSites = !doc.sites.empty();
+    const std::int64_t count = doc.elementCount;
+    for (std::int64_t k = 0; k < count; ++k) {
+        if (status) status->StepProgress(k, count);
+        if (!values && !lattice.IsOpen(k)) continue;  // a closed site: nothing to draw
+        std::int32_t x, y;
+        if (isSites) {
+            layout.SiteAt(k, x, y);
+        } else {  // a bond array drawn as sites: its first end
+            std::int32_t x2, y2;
+            layout.BondEnds(k, x, y, x2, y2);
+        }
+        const LatticePoint p = geometry.Point(x, y);
+        if (values) {
+            surface.SelectBrush(faceBrush);
+            surface.SelectPen(framePen);
+            surface.SetBkColor(kWhite);
+            DrawFace(surface, kind, p, e, x, y);
+            const double value = lattice.Value(k);
+            if (!(value > 1.0)) {
+                surface.SetTextAlign(TextAlign::BaselineCentre);
+                surface.TextOutOpaque(p.x, p.y - e / 2, {p.x - d, p.y, p.x + d, p.y - 2 * d},
+                                      ValueText(value, factor));
+            }
+            continue;
+        }
+        if (!visible.Contains(p)) continue;
+        const auto index = static_cast<std::size_t>(scheme.Index(lattice.Colour(k)));
+        surface.SelectPen(d > 3 ? outlinePen : pens[index]);
+        surface.SelectBrush(brushes[index]);
+        if (!dual) {
+            const LogicalRect b = Box(p, e);
+            surface.Ellipse(b.left, b.top, b.right, b.bottom);
+        } else {
+            DrawFace(surface, kind, p, e, x, y);
+        }
+    }
+
+    if (status) status->ResetProgress();
+    surface.SelectBrush(keptBrush);
+    surface.SelectPen(keptPen);
+    for (Surface::Pen pen : pens) surface.DeletePen(pen);
+    for (Surface::Brush b : brushes) surface.DeleteBrush(b);
+    if (outlinePen >= 0) surface.DeletePen(outlinePen);
+    if (framePen >= 0) surface.DeletePen(framePen);
+    if (faceBrush >= 0) surface.DeleteBrush(faceBrush);
+}
+
+}  // namespace zorvi
