@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstring>
 #include <chrono>
 #include <functional>
 #include <limits>
@@ -10,6 +11,9 @@
 #include <vector>
 
 #include "Lattice.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "ProgressMeter.h"
 
 namespace zorvi {
@@ -76,11 +80,11 @@ struct LabelTable {
         return b;
     }
     Label Join(Label l, Label d) { return l == kNone ? d : (l == d ? l : Union(l, d)); }
-    void Note(Label l, std::int64_t pos, std::uint8_t f) {
+    void Note(Label l, std::int64_t pos, std::uint8_t f, std::uint32_t elements = 1) {
         const auto i = static_cast<std::size_t>(l);
         if (keys) key[i] = std::min(key[i], static_cast<std::uint32_t>(pos));
         if (stats) {
-            ++count[i];
+            count[i] += elements;
             flags[i] |= f;
         }
     }
@@ -119,59 +123,147 @@ inline void ForSitesBelow(const Geometry& g, int x, int y, F&& f) {
     }
 }
 
+// A run of consecutive open sites in a row, a..b inclusive: it is connected along the row,
+// so the scans handle runs rather than single sites.
+struct Run {
+    int a;
+    int b;
+    Label label;
+    std::uint8_t colour;
+};
+
+// The open runs of row[0..w), found through a bit per site (the open bit is each byte's top
+// bit, which is what movemask gathers); run starts and ends are the bits whose left or
+// right neighbour is clear.
+class RowRuns {
+public:
+    void Scan(const std::uint8_t* row, int w) {
+        const auto words = static_cast<std::size_t>(w / 64 + 1);
+        bits_.assign(words + 1, 0);
+        if (runs_.size() < static_cast<std::size_t>(w / 2 + 2)) runs_.resize(static_cast<std::size_t>(w / 2 + 2));
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 16 <= w; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const auto m = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v)));
+            bits_[static_cast<std::size_t>(x / 64)] |= m << (x % 64);
+        }
+#endif
+        for (; x < w; ++x)
+            if (Open(row[x])) bits_[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
+        std::size_t starts = 0, ends = 0;
+        std::uint64_t carry = 0;
+        for (std::size_t i = 0; i < words; ++i) {
+            const std::uint64_t word = bits_[i];
+            std::uint64_t first = word & ~((word << 1) | carry);
+            std::uint64_t last = word & ~((word >> 1) | (bits_[i + 1] << 63));
+            const int base = static_cast<int>(i * 64);
+            for (; first; first &= first - 1) runs_[starts++] = {base + std::countr_zero(first), 0, kNone, 0};
+            for (; last; last &= last - 1) runs_[ends++].b = base + std::countr_zero(last);
+            carry = word >> 63;
+        }
+        size_ = starts;
+    }
+    std::size_t size() const { return size_; }
+    Run& operator[](std::size_t k) { return runs_[k]; }
+    const Run& operator[](std::size_t k) const { return runs_[k]; }
+    Run* begin() { return runs_.data(); }
+    Run* end() { return runs_.data() + size_; }
+    const Run* begin() const { return runs_.data(); }
+    const Run* end() const { return runs_.data() + size_; }
+
+private:
+    std::vector<std::uint64_t> bits_;
+    std::vector<Run> runs_;
+    std::size_t size_ = 0;
+};
+
+// Calls f(k) for every run k of the row below that touches run r of row y. `first` is the
+// first run of the row below that may touch r; it only moves forward along a row.
+template <int K, typename F>
+inline void ForRunsBelow(const Geometry& g, const RowRuns& below, std::size_t& first, const Run& r,
+                         int y, F&& f) {
+    int lo = r.a, hi = r.b;
+    if constexpr (K == 2) {
+        if (y & 1)
+            hi = std::min(hi + 1, g.n);  // (x, y) meets (x, y-1) and (x+1, y-1)
+        else
+            lo = std::max(lo - 1, 0);  // (x, y) meets (x-1, y-1) and (x, y-1)
+    }
+    while (first < below.size() && below[first].b < lo) ++first;
+    for (std::size_t k = first; k < below.size() && below[k].a <= hi; ++k) {
+        if constexpr (K == 3) {
+            // A honeycomb point meets the one below only where x + y is odd.
+            const int from = std::max(lo, below[k].a), to = std::min(hi, below[k].b);
+            if (from == to && ((from ^ y) & 1) == 0) continue;
+        }
+        if (!f(k)) return;
+    }
+}
+
+void ExpandRuns(const RowRuns& runs, int w, std::vector<Label>& labels) {
+    labels.assign(static_cast<std::size_t>(w), kNone);
+    for (const Run& r : runs)
+        std::fill(labels.begin() + r.a, labels.begin() + r.b + 1, r.label);
+}
+
 template <int K>
 void SiteScan(const std::uint8_t* st, const Geometry g, Band& band, const std::function<void()>& tick) {
-    const auto w = static_cast<std::size_t>(g.width);
-    std::vector<Label> a(w, kNone), b(w, kNone);
-    Label* prev = a.data();
-    Label* cur = b.data();
+    RowRuns a, b;
+    RowRuns* prevp = &a;
+    RowRuns* curp = &b;
     LabelTable& t = band.table;
     for (int y = band.y0; y < band.y1; ++y) {
-        const std::uint8_t* row = st + static_cast<std::int64_t>(y) * g.width;
+        RowRuns& prev = *prevp;
+        RowRuns& cur = *curp;
+        cur.Scan(st + static_cast<std::int64_t>(y) * g.width, g.width);
         const bool below = y > band.y0;
         const std::uint8_t f = RowFlags(y, g.n);
-        for (int x = 0; x < g.width; ++x) {
-            if (!Open(row[x])) {
-                cur[x] = kNone;
-                continue;
-            }
-            Label l = x > 0 ? cur[x - 1] : kNone;
+        std::size_t first = 0;
+        for (Run& r : cur) {
+            Label l = kNone;
             if (below)
-                ForSitesBelow<K>(g, x, y, [&](int xd) {
-                    if (prev[xd] != kNone) l = t.Join(l, prev[xd]);
+                ForRunsBelow<K>(g, prev, first, r, y, [&](std::size_t k) {
+                    l = t.Join(l, prev[k].label);
+                    return true;
                 });
             if (l == kNone) l = t.New();
-            cur[x] = l;
-            if (t.stats) t.Note(l, 0, f);
+            r.label = l;
+            if (t.stats) t.Note(l, 0, f, static_cast<std::uint32_t>(r.b - r.a + 1));
         }
-        if (y == band.y0) band.firstRow.assign(cur, cur + w);
-        std::swap(prev, cur);
+        if (y == band.y0) ExpandRuns(cur, g.width, band.firstRow);
+        std::swap(prevp, curp);
         tick();
     }
-    band.lastRow.assign(prev, prev + w);
+    ExpandRuns(*prevp, g.width, band.lastRow);
 }
 
 template <int K>
 void SitePaint(std::uint8_t* st, const Geometry g, const Band& band, const std::uint8_t* colourOf,
                const std::function<void()>& tick) {
     Label next = band.offset;
+    RowRuns a, b;
+    RowRuns* prevp = &a;
+    RowRuns* curp = &b;
     for (int y = band.y0; y < band.y1; ++y) {
+        RowRuns& prev = *prevp;
+        RowRuns& cur = *curp;
         std::uint8_t* row = st + static_cast<std::int64_t>(y) * g.width;
-        const std::uint8_t* down = row - g.width;
+        cur.Scan(row, g.width);
         const bool below = y > band.y0;
-        for (int x = 0; x < g.width; ++x) {
-            if (!Open(row[x])) continue;
+        std::size_t first = 0;
+        for (Run& r : cur) {
             std::uint8_t c = 0;
-            if (x > 0 && Open(row[x - 1])) {
-                c = row[x - 1] & kColourMask;
-            } else if (below) {
-                ForSitesBelow<K>(g, x, y, [&](int xd) {
-                    if (c == 0 && Open(down[xd])) c = down[xd] & kColourMask;
+            if (below)
+                ForRunsBelow<K>(g, prev, first, r, y, [&](std::size_t k) {
+                    c = prev[k].colour;
+                    return false;
                 });
-            }
             if (c == 0) c = colourOf[next++];
-            row[x] = static_cast<std::uint8_t>(kOpen | c);
+            r.colour = c;
+            std::memset(row + r.a, kOpen | c, static_cast<std::size_t>(r.b - r.a + 1));
         }
+        std::swap(prevp, curp);
         tick();
     }
 }
