@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "ColourScheme.h"
+#include "LatticeGeometry.h"
+#include "LatticePainter.h"
+#include "MemoryProbe.h"
+#include "PictureRenderer.h"
+#include "QPainterSurface.h"
+#include "RecordingStatus.h"
+#include "SitePainter.h"
+#include "TestDocs.h"
+#include "ViewSettings.h"
+
+using namespace zorvi;
+using zorvi::testing::TestDoc;
+
+namespace {
+
+Rgb At(const QImage& image, int x, int y) {
+    const QRgb c = image.pixel(x, y);
+    return {static_cast<std::uint8_t>(qRed(c)), static_cast<std::uint8_t>(qGreen(c)),
+            static_cast<std::uint8_t>(qBlue(c))};
+}
+
+// Pixel of a logical point of the W x H y-up picture.
+Rgb AtPoint(const QImage& image, LatticePoint p) { return At(image, p.x, image.height() - p.y); }
+
+ViewSettings Settings(std::initializer_list<std::pair<ViewSettings::Index, int>> values) {
+    ViewSettings v;
+    for (auto [i, x] : values) v.Set(i, x);
+    return v;
+}
+
+struct MemoryOverride {
+    explicit MemoryOverride(std::uint64_t bytes) { MemoryProbe::SetSource([bytes] { return bytes; }); }
+    ~MemoryOverride() { MemoryProbe::SetSource({}); }
+};
+
+}  // namespace
+
+TEST(Surface, YUpMappingPutsPointsFillsAndBoxesWhereGdiDoes) {
+    QImage image(40, 30, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QPainterSurface s(painter, image.rect());
+        s.SetYUpMapping(MapMode::Anisotropic, 40, 30, 40, 30);
+        const LogicalRect clip = s.ClipBox();
+        EXPECT_EQ(clip, (LogicalRect{0, 30, 40, 0}));
+        const Surface::Pen red = s.CreatePen(PenKind::Solid, 0, {255, 0, 0});
+        const Surface::Pen kept = s.SelectPen(red);
+        s.MoveTo(5, 10);
+        s.LineTo(10, 10);  // pixels 5..9 of row 20: the end pixel left out
+        s.FillSolidRect({0, 1, 1, 0}, {0, 0, 255});  // logical cell (0, 0): the bottom-left pixel
+        const Surface::Brush green = s.CreateSolidBrush({0, 255, 0});
+        const Surface::Brush keptBrush = s.SelectBrush(green);
+        s.Rectangle(20, 25, 26, 19);  // device columns 20..25, rows 5..10 (bottom row 11 excluded)
+        s.SelectBrush(keptBrush);
+        s.SelectPen(kept);
+        s.DeletePen(red);
+        s.DeleteBrush(green);
+    }
+    EXPECT_EQ(At(image, 5, 20), (Rgb{255, 0, 0}));
+    EXPECT_EQ(At(image, 9, 20), (Rgb{255, 0, 0}));
+    EXPECT_EQ(At(image, 10, 20), kWhite);
+    EXPECT_EQ(At(image, 4, 20), kWhite);
+    EXPECT_EQ(At(image, 0, 29), (Rgb{0, 0, 255}));
+    EXPECT_EQ(At(image, 1, 29), kWhite);
+    EXPECT_EQ(At(image, 0, 28), kWhite);
+    // Outline in the red pen, interior green.
+    EXPECT_EQ(At(image, 20, 5), (Rgb{255, 0, 0}));
+    EXPECT_EQ(At(image, 25, 10), (Rgb{255, 0, 0}));
+    EXPECT_EQ(At(image, 26, 10), kWhite);
+    EXPECT_EQ(At(image, 25, 11), kWhite);
+    EXPECT_EQ(At(image, 22, 8), (Rgb{0, 255, 0}));
+}
+
+TEST(Picture, SizeBackgroundAndStatus) {
+    TestDoc doc(0, 1, 25, 0.0);  // nothing open: grid and background only
+    const ViewSettings v;
+    LatticeGeometry g;
+    zorvi::testing::RecordingStatus status;
+    const QImage image = PictureRenderer::Render(*doc, v, g, &status);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.format(), QImage::Format_RGB888);
+    EXPECT_EQ(image.width(), 1042);
+    EXPECT_EQ(image.height(), 1042);
+    EXPECT_EQ(g.d, 4);
+    EXPECT_EQ(At(image, 0, 0), kPictureBackground);
+    EXPECT_EQ(At(image, 1041, 1041), kPictureBackground);
+    EXPECT_EQ(At(image, 100, 100), kPictureBackground);
+    // The grid (step 3): lines through the points of columns 0, 3, ... and the border at 25.
+    EXPECT_EQ(AtPoint(image, g.Point(0, 7)), kGridGray);
+    EXPECT_EQ(AtPoint(image, g.Point(3, 7)), kGridGray);
+    EXPECT_EQ(AtPoint(image, {g.Point(1, 7).x, g.Point(1, 7).y + 1}), kPictureBackground);
+    EXPECT_EQ(AtPoint(image, g.Point(25, 7)), kGridGray);
+    ASSERT_FALSE(status.Texts().empty());
+    EXPECT_EQ(status.Texts().front(), "内部描画メモリ（1042 x 1042）に描画中");
+}
+
+TEST(Picture, ClusterColourAtTheSiteCentreAndNothingForClosedSites) {
+    TestDoc doc(0, 0, 25, 0.5);
+    const ViewSettings v = Settings({{ViewSettings::kColorMode, 1}});
+    LatticeGeometry g;
+    const QImage image = PictureRenderer::Render(*doc, v, g, nullptr);
+    ASSERT_FALSE(image.isNull());
+    int open = 0, closed = 0;
+    for (std::int64_t i = 0; i < doc->elementCount; ++i) {
+        const SiteRecord r = doc->sites[i];
+        const LatticePoint p = g.Point(r.x, r.y);
+        // A site at logical (X, Y) is centred on pixel (X, H - Y).
+        const Rgb centre = AtPoint(image, p);
+        const Rgb inside = AtPoint(image, {p.x + 5, p.y + 6});
+        if (r.open) {
+            EXPECT_EQ(centre, ColourScheme::kSeven[r.colour % 7]) << r.x << "," << r.y;
+            EXPECT_EQ(inside, ColourScheme::kSeven[r.colour % 7]);
+            ++open;
+        } else {
+            EXPECT_EQ(inside, kPictureBackground) << r.x << "," << r.y;
+            ++closed;
+        }
+    }
+    EXPECT_GT(open, 50);
+    EXPECT_GT(closed, 50);
+}
+
+TEST(Picture, BondColourAlongTheLineAndNothingForClosedBonds) {
+    TestDoc doc(2, 1, 20, 0.5);
+    const ViewSettings v = Settings({{ViewSettings::kColorMode, 2}});
+    LatticeGeometry g;
+    const QImage image = PictureRenderer::Render(*doc, v, g, nullptr);
+    ASSERT_FALSE(image.isNull());
+    int checked = 0;
+    for (std::int64_t i = 0; i < doc->elementCount; ++i) {
+        const BondRecord b = doc->bonds[i];
+        const LatticePoint p1 = g.Point(b.end1.x, b.end1.y), p2 = g.Point(b.end2.x, b.end2.y);
+        const LatticePoint mid{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
+        if (b.open) {
+            EXPECT_EQ(AtPoint(image, mid), ColourScheme::kFifteen[b.colour % 15]);
+            ++checked;
+        } else {
+            // Mid-points of closed bonds: only the grid (or a crossing open bond) may be there;
+            // an empty point is background.
+            const Rgb c = AtPoint(image, mid);
+            EXPECT_TRUE(c == kPictureBackground || c == kGridGray) << b.end1.x << "," << b.end1.y;
+        }
+    }
+    EXPECT_GT(checked, 100);
+}
+
+TEST(Picture, DualSquaresOfNeighboursJoin) {
+    TestDoc doc(0, 0, 25, 1.0);  // all open: one cluster
+    const ViewSettings v = Settings({{ViewSettings::kDrawDual, 1}, {ViewSettings::kColorMode, 1}});
+    LatticeGeometry g;
+    const QImage image = PictureRenderer::Render(*doc, v, g, nullptr);
+    const Rgb c = ColourScheme::kSeven[doc->sites[0].colour % 7];
+    const LatticePoint a = g.Point(3, 3), b = g.Point(4, 3);
+    // Halfway between two horizontal neighbours the faces overlap: gray outline or colour.
+    const Rgb between = AtPoint(image, {(a.x + b.x) / 2, a.y + 3});
+    EXPECT_TRUE(between == c || between == kGridGray);
+    EXPECT_EQ(AtPoint(image, {a.x + 7, a.y + 7}), c);
+}
+
+TEST(Picture, ValueDisplayFacesAreWhiteWithBlackFrames) {
+    TestDoc doc(0, 0, 10, 0.5);
+    const ViewSettings v = Settings({{ViewSettings::kShowProbability, 1}});
+    LatticeGeometry g;
+    const QImage image = PictureRenderer::Render(*doc, v, g, nullptr);
+    ASSERT_FALSE(image.isNull());
+    const int e = g.e();
+    const LatticePoint p = g.Point(4, 4);
+    EXPECT_EQ(AtPoint(image, {p.x - e + 3, p.y + e - 3}), kWhite);  // inside the face, away from text
+    EXPECT_EQ(AtPoint(image, {p.x - e, p.y}), kBlack);              // its left frame
+}
+
+TEST(Picture, FixedSizeExportIsWhiteAndStretched) {
+    TestDoc doc(0, 1, 25, 0.0);
+    const ViewSettings v;
+    const QImage image = PictureRenderer::RenderFixedSize(*doc, v, 300, 120, nullptr);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 300);
+    EXPECT_EQ(image.height(), 120);
+    EXPECT_EQ(At(image, 0, 0), kWhite);
+    EXPECT_EQ(At(image, 299, 119), kWhite);
+    // Column 0's grid line at logical x 21 lands near device x 21 x 300 / 1042 = 6.
+    bool gray = false;
+    for (int x = 4; x <= 8; ++x) gray = gray || At(image, x, 60) == kGridGray;
+    EXPECT_TRUE(gray);
+    EXPECT_TRUE(PictureRenderer::RenderFixedSize(*doc, v, 0, 10, nullptr).isNull());
+}
+
+TEST(Picture, RefusedWhenMemoryIsShortAndNullWithoutAPicture) {
+    TestDoc doc(0, 1, 25, 0.5);
+    const ViewSettings v;
+    LatticeGeometry g;
+    {
+        MemoryOverride little(1 << 20);
+        EXPECT_TRUE(PictureRenderer::Render(*doc, v, g, nullptr).isNull());
+        EXPECT_EQ(g.W, 1042);  // the size computation still ran
+        EXPECT_TRUE(PictureRenderer::RenderFixedSize(*doc, v, 1000, 1000, nullptr).isNull());
+        EXPECT_FALSE(PictureRenderer::Fits(1042, 1042));
+    }
+    {
+        // Room for 16 bits per pixel only: the RGB16 fallback.
+        MemoryOverride some((64u << 20) + PictureRenderer::ImageBytes(1042, 1042) * 3 / 4);
+        const QImage image = PictureRenderer::Render(*doc, v, g, nullptr);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.format(), QImage::Format_RGB16);
+    }
+    doc->ready = false;
+    EXPECT_TRUE(PictureRenderer::Render(*doc, v, g, nullptr).isNull());
+}
+
+TEST(Picture, AutoSaveFileNames) {
+    struct Case {
+        int n;
+        double p;
+        std::uint32_t seed;
+        int type;
+        const char* name;
+    };
+    const Case cases[] = {
+        {25, 0.5, 123456, 1, "25-50-123456.png"}, {25, 0.29, 7, 0, "25-29-7.bmp"},
+        {100, 0.57, 1, 2, "100-57-1.jpg"},        {10, 1.0, 0, 3, "10-100-0.tiff"},
+        {10, 0.5, 3000000000u, 1, "10-50--1294967296.png"}, {25, 0.5, 9, 4, "25-50-9."},
+        {25, 0.5, 9, -1, "25-50-9."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PictureRenderer::AutoSaveFileName(c.n, c.p, c.seed, c.type), c.name);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+#include "CZorviDoc.h"
+#include "MemorySettingsStore.h"
+
+namespace zorvi::testing {
+
+// A finished run with fixed parameters and seed 1 (or the given seed).
+struct TestDoc {
+    MemorySettingsStore store;
+    std::unique_ptr<CZorviDoc> doc;
+
+    TestDoc(int kind, int mode, int n, double p, std::uint32_t seed = 1) {
+        doc = std::make_unique<CZorviDoc>(store, nullptr, nullptr);
+        doc->SetSeedSource([seed] { return seed; });
+        doc->params.LatticeType.SetInt(kind);
+        doc->params.Mode.SetInt(mode);
+        doc->params.Size.SetInt(n);
+        doc->params.Prob.SetReal(nullptr, p);
+        doc->seed = doc->ReseedGenerator();
+        doc->RunSimulation();
+    }
+    CZorviDoc& operator*() { return *doc; }
+    CZorviDoc* operator->() { return doc.get(); }
+};
+
+}  // namespace zorvi::testing
