@@ -1,0 +1,425 @@
+// The main window driven as a user would: menus, accelerators, runs, the picture cache,
+// the settings file and the automatic save. Each test starts a fresh program with its own
+// settings folder and home.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "CMainFrame.h"
+#include "CZorviApp.h"
+#include "CZorviDoc.h"
+#include "CZorviStatusBar.h"
+#include "CZorviView.h"
+#include "ChangeFlags.h"
+#include "QSettingsStore.h"
+#include "ViewSettings.h"
+
+using namespace zorvi;
+
+namespace {
+
+// Accepts the modal dialog that the next command opens after edit(dialog) ran.
+template <typename Edit>
+void AcceptNextDialog(Edit edit) {
+    QTimer::singleShot(0, [edit] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        edit(dlg);
+        dlg->accept();
+        if (dlg->isVisible()) dlg->reject();  // validation refused: do not hang
+    });
+}
+
+void SetEdit(QDialog* dlg, const char* name, const QString& text) {
+    auto* edit = dlg->findChild<QLineEdit*>(QString::fromLatin1(name));
+    QVERIFY(edit);
+    edit->setText(text);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<CZorviApp> app_;
+    QStringList messages_;
+
+    CMainFrame& Frame() { return app_->Frame(); }
+    CZorviDoc& Doc() { return app_->Doc(); }
+    CZorviView& View() { return *Frame().View(); }
+    QString SettingsFile() const {
+        return dir_->path() + QStringLiteral("/config/ramik/vaveduzu zudavu.conf");
+    }
+    QStringList WrittenKeys() const {
+        QSettings s(SettingsFile(), QSettings::IniFormat);
+        s.beginGroup(QStringLiteral("Settings"));
+        return s.childKeys();
+    }
+    void Start(const QStringList& args = {}) {
+        app_ = std::make_unique<CZorviApp>();
+        QVERIFY(app_->InitInstance(args));
+        Doc().SetSeedSource([] { return 123456u; });
+        Frame().SetMessageSink(
+            [this](QMessageBox::Icon, const QString& text) { messages_ << text; });
+        QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
+        Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+    }
+    // Ctrl+N, then lets the event loop build the picture.
+    void Run() {
+        Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+        QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(Doc().HasPicture());
+        QTRY_VERIFY(View().CachedImage() != nullptr && !View().RebuildPending());
+    }
+    void ApplyView(ViewSettings::Index i, int value) {
+        ViewSettings copy = View().Settings();
+        copy.Set(i, value);
+        View().ApplyViewSettings(copy, true);
+        QCoreApplication::processEvents();
+    }
+
+  private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        qputenv("HOME", dir_->path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (dir_->path() + QStringLiteral("/config")).toLocal8Bit());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           dir_->path() + QStringLiteral("/config"));
+        messages_.clear();
+    }
+    void cleanup() {
+        app_.reset();
+        dir_.reset();
+    }
+
+    void menusHoldEveryCommandInOrder() {
+        Start();
+        const QStringList expected = {
+            "ファイル(&F)",
+            "  新規パーコレーション(&N)|Ctrl+N",
+            "  パラメータファイルを開く(&O)...|Ctrl+O",
+            "  画像ファイルに出力(&B)...|",
+            "  パラメータを上書き保存(&S)|Ctrl+S",
+            "  パラメータを名前を付けて保存(&A)...|",
+            "  自動保存(&T)|",
+            "  -",
+            "  印刷(&P)...|Ctrl+P",
+            "  印刷プレビュー(&V)...|",
+            "  プリンタの設定(&R)...|",
+            "  連続印刷(&C)...|",
+            "  -",
+            "  最近使ったファイル|",
+            "  -",
+            "  アプリケーションの終了(&X)|",
+            "オプション(&O)",
+            "  パラメータの設定(&S)...|",
+            "  描画モードの設定(&V)...|",
+            "  画像出力の設定(&B)...|",
+            "  -",
+            "  画像をコピー(&C)|Ctrl+C",
+            "表示(&V)",
+            "  メニューバー(&M)|Ctrl+M",
+            "  ダイアログ バー(&D)|Ctrl+D",
+            "  ステータス バー(&S)|Ctrl+T",
+            "  オプションダイアログ(&D)|Ctrl+V",
+            "ヘルプ(&H)",
+            "  ヘルプの表示(&H)|",
+            "  バージョン情報 Zorvi(&A)...|",
+        };
+        QStringList actual;
+        for (QAction* top : Frame().MenuBar()->actions()) {
+            actual << top->text();
+            for (QAction* a : top->menu()->actions()) {
+                if (!a->isVisible()) continue;  // unused recent-file slots
+                actual << (a->isSeparator()
+                               ? QStringLiteral("  -")
+                               : QStringLiteral("  ") + a->text() + '|' + a->shortcut().toString());
+            }
+        }
+        QCOMPARE(actual, expected);
+        QVERIFY(!Frame().Action(ID_FILE_MRU_FILE1)->isEnabled());
+        for (int id : {ID_VIEW_MENU_BAR, ID_VIEW_DIALOG_BAR, ID_VIEW_STATUS_BAR,
+                       ID_VIEW_OPTION_WINDOW, ID_FILE_AUTOSAVE})
+            QVERIFY(Frame().Action(id)->isCheckable());
+    }
+
+    void startupRunsNothingAndCtrlNBuildsOnePicture() {
+        Start();
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("Untitled - Zorvi"));
+        QCoreApplication::processEvents();
+        QCOMPARE(Doc().elementCount, 0);
+        QVERIFY(View().CachedImage() == nullptr);
+        QVERIFY(!QFileInfo::exists(SettingsFile()) || WrittenKeys().isEmpty());
+
+        Run();
+        const QImage* image = View().CachedImage();
+        QCOMPARE(image->width(), View().Geometry().W);
+        QCOMPARE(image->height(), View().Geometry().H);
+        QCOMPARE(View().RebuildCount(), 1);
+        QVERIFY(
+            Frame().StatusBar()->InfoPaneText().endsWith(QStringLiteral("ランダムネス = 123456")));
+        // Back in the event loop, once it waits for input, the idle message returns.
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCOMPARE(Frame().StatusBar()->MessageText(), CZorviStatusBar::IdleMessage());
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void outputCommandsFollowTheEnableRule() {
+        Start();
+        const int output[] = {ID_FILE_EXPORT_IMAGE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT,
+                              ID_FILE_PRINT_PREVIEW};
+        Frame().UpdateCommandStates();
+        for (int id : output)
+            QVERIFY2(!Frame().Action(id)->isEnabled(), qPrintable(QString::number(id)));
+        QVERIFY(!Frame().Action(ID_EDIT_COPY_IMAGE)->isEnabled());
+        QVERIFY(Frame().Action(ID_FILE_PRINT_DIRECT)->isEnabled());
+        QVERIFY(Frame().Action(ID_FILE_PRINT_SETUP)->isEnabled());
+        // A disabled accelerator does nothing: Ctrl+S asks for no file name.
+        bool asked = false;
+        Frame().SetFilePrompt([&](bool) {
+            asked = true;
+            return QString();
+        });
+        QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!asked);
+
+        Run();
+        Frame().UpdateCommandStates();
+        for (int id : output) QVERIFY(Frame().Action(id)->isEnabled());
+        QVERIFY(Frame().Action(ID_EDIT_COPY_IMAGE)->isEnabled());
+        QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(asked);
+    }
+
+    void probabilityAloneRelabelsWithTheSameNumbers() {
+        Start();
+        Run();
+        const Lattice& lattice = Doc().lattice();
+        std::vector<double> before;
+        for (std::int64_t i = 0; i < lattice.Count(); ++i) before.push_back(lattice.Value(i));
+        const int rebuilds = View().RebuildCount();
+
+        AcceptNextDialog([](QDialog* d) { SetEdit(d, "probabilityEdit", "0.3"); });
+        Frame().Action(ID_OPTIONS_PARAMETERS)->trigger();
+        QCOMPARE(Doc().params.P(), 0.3);
+        QCOMPARE(Doc().seed, 123456u);
+        QVERIFY(Doc().HasPicture());
+        for (std::int64_t i = 0; i < lattice.Count(); ++i) {
+            QCOMPARE(lattice.Value(i), before[static_cast<std::size_t>(i)]);
+            if (lattice.Value(i) <= 1.0) QCOMPARE(lattice.IsOpen(i), lattice.Value(i) <= 0.3);
+        }
+        QTRY_COMPARE(View().RebuildCount(), rebuilds + 1);
+        // Only the probability reached the settings file.
+        QCOMPARE(WrittenKeys(), QStringList{QStringLiteral("Prob")});
+
+        // A size change waits for the next run: nothing is relabelled or redrawn.
+        AcceptNextDialog([](QDialog* d) {
+            SetEdit(d, "sizeEdit", "30");
+            SetEdit(d, "probabilityEdit", "0.6");
+        });
+        Frame().Action(ID_OPTIONS_PARAMETERS)->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(View().RebuildCount(), rebuilds + 1);
+        QVERIFY(Frame().StatusBar()->InfoPaneText().contains(
+            QStringLiteral("大きさ = 30, 確率 = 0.600")));
+    }
+
+    void settingsFileHoldsOnlyChangedValues() {
+        Start();
+        QTest::keyClick(&Frame(), Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(Frame().StatusBar()->isHidden());
+        QVERIFY(!Frame().Action(ID_VIEW_STATUS_BAR)->isChecked() ||
+                (Frame().UpdateCommandStates(), !Frame().Action(ID_VIEW_STATUS_BAR)->isChecked()));
+        QTest::keyClick(&Frame(), Qt::Key_D, Qt::ControlModifier);
+        QTest::keyClick(&Frame(), Qt::Key_M, Qt::ControlModifier);  // not persisted
+        QVERIFY(Frame().MenuBar()->isHidden());
+        QTest::keyClick(&Frame(), Qt::Key_M, Qt::ControlModifier);  // accelerator still works
+        QVERIFY(!Frame().MenuBar()->isHidden());
+
+        AcceptNextDialog([](QDialog* d) {
+            auto* fixed = d->findChild<QWidget*>(QStringLiteral("viewModeFixed"));
+            QVERIFY(fixed);
+            QTest::mouseClick(fixed, Qt::LeftButton);
+        });
+        Frame().Action(ID_OPTIONS_VIEW_MODE)->trigger();
+        QCOMPARE(View().Settings().ViewMode(), 1);
+
+        // OK without a change writes nothing.
+        AcceptNextDialog([](QDialog*) {});
+        Frame().Action(ID_OPTIONS_VIEW_MODE)->trigger();
+
+        QStringList keys = WrittenKeys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"ShowDialogBar", "ShowStatusBar", "ViewMode"}));
+        QSettings s(SettingsFile(), QSettings::IniFormat);
+        QCOMPARE(s.value("Settings/ShowStatusBar").toInt(), 0);
+        QCOMPARE(s.value("Settings/ShowDialogBar").toInt(), 0);
+
+        // Read once at the next start.
+        Start();
+        QVERIFY(Frame().StatusBar()->isHidden());
+        QCOMPARE(View().Settings().ViewMode(), 1);
+    }
+
+    void cacheSurvivesResizeAndScaleSwitch() {
+        Start();
+        Run();
+        const qint64 key = View().CachedImage()->cacheKey();
+        Frame().resize(700, 500);
+        QCoreApplication::processEvents();
+        ApplyView(ViewSettings::kViewMode, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(View().RebuildCount(), 1);
+        QCOMPARE(View().CachedImage()->cacheKey(), key);
+        const int cx = View().viewport()->width();
+        QCOMPARE(View().horizontalScrollBar()->pageStep(), cx);
+        QCOMPARE(View().horizontalScrollBar()->singleStep(), cx / 10);
+        QCOMPARE(View().horizontalScrollBar()->maximum(), View().Geometry().W - cx);
+
+        ApplyView(ViewSettings::kViewMode, 0);
+        ApplyView(ViewSettings::kBMP_x, 640);  // no picture change
+        QCOMPARE(View().RebuildCount(), 1);
+        ApplyView(ViewSettings::kColorMode, 3);
+        QTRY_COMPARE(View().RebuildCount(), 2);
+    }
+
+    void autoSaveWritesOneFileNamedAfterTheRun() {
+        Start();
+        ApplyView(ViewSettings::kAutoSave, 1);
+        QCOMPARE(View().RebuildCount(), 0);  // switching it on draws nothing
+        AcceptNextDialog([](QDialog* d) {
+            SetEdit(d, "sizeEdit", "25");
+            SetEdit(d, "probabilityEdit", "0.29");
+        });
+        Frame().Action(ID_OPTIONS_PARAMETERS)->trigger();
+        Run();
+        const QDir folder(dir_->path() + QStringLiteral("/Pictures/Percolation"));
+        QCOMPARE(folder.entryList(QDir::Files), QStringList{"25-29-123456.png"});
+        QImage saved(folder.filePath("25-29-123456.png"));
+        QCOMPARE(saved.size(), View().CachedImage()->size());
+
+        Frame().resize(640, 480);
+        ApplyView(ViewSettings::kViewMode, 1);
+        ApplyView(ViewSettings::kAutoSaveType, 0);
+        QCOMPARE(folder.entryList(QDir::Files).size(), 1);
+        ApplyView(ViewSettings::kDrawDual, 1);
+        QTRY_COMPARE(folder.entryList(QDir::Files).size(), 2);
+        QVERIFY(folder.exists("25-29-123456.bmp"));
+    }
+
+    void parameterFilesOpenSaveAndCaption() {
+        Start();
+        Run();
+        const QString path = dir_->path() + QStringLiteral("/params.zp");
+        Frame().SetFilePrompt([&](bool save) { return save ? path : QString(); });
+        QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("params.zp - Zorvi"));
+
+        // A new run forgets the file; opening it again runs with a fresh seed.
+        Doc().SetSeedSource([] { return 777u; });
+        Frame().OnFileNew();
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("Untitled - Zorvi"));
+        QCOMPARE(Frame().OpenFile(path), CZorviDoc::OpenResult::Opened);
+        QCOMPARE(Doc().seed, 777u);
+        QVERIFY(Doc().HasPicture());
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("params.zp - Zorvi"));
+        QCOMPARE(app_->Store().RecentFiles(), QStringList{QFileInfo(path).absoluteFilePath()});
+
+        // Named on the command line: loaded, shown in the caption, but not run.
+        Start({path});
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("params.zp - Zorvi"));
+        QCOMPARE(Doc().elementCount, 0);
+        QVERIFY(Frame().StatusBar()->InfoPaneText().startsWith(QStringLiteral("正方格子")));
+    }
+
+    void escapeTogglesTheFullView() {
+        Start();
+        View().setFocus();
+        QTest::keyClick(&View(), Qt::Key_Escape);
+        QTRY_VERIFY(Frame().isMaximized());
+        QVERIFY(Frame().BandContainer()->isHidden());
+        QTest::keyClick(&Frame(), Qt::Key_Escape);
+        QTRY_VERIFY(!Frame().isMaximized());
+        QTRY_VERIFY(!Frame().BandContainer()->isHidden());
+    }
+
+    void statusBarTextsAndProgress_data() {
+        QTest::addColumn<int>("lattice");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<double>("p");
+        QTest::addColumn<uint>("seed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("square bond")
+            << 0 << 1 << 0.5 << 123u
+            << "正方格子：ボンド パーコレーション：大きさ = 25, 確率 = 0.500, ランダムネス = 123";
+        QTest::newRow("unknown, seed 0")
+            << 7 << 2 << 0.59275 << 0u
+            << "未知の格子：サイト パーコレーション：大きさ = 25, 確率 = 0.593";
+        QTest::newRow("negative seed")
+            << 3 << 0 << 1.0 << 4294967295u
+            << "六角格子：サイト パーコレーション：大きさ = 25, 確率 = 1.000, ランダムネス = -1";
+    }
+    void statusBarTextsAndProgress() {
+        QFETCH(int, lattice);
+        QFETCH(int, mode);
+        QFETCH(double, p);
+        QFETCH(uint, seed);
+        QFETCH(QString, text);
+        Start();
+        Doc().params.Size.SetInt(25);
+        Doc().params.LatticeType.SetInt(lattice);
+        Doc().params.Mode.SetInt(mode);
+        Doc().params.Prob.SetReal(nullptr, p);
+        Doc().seed = seed;
+        QCOMPARE(CZorviStatusBar::InfoText(Doc()), text);
+    }
+
+    void progressStepsByHundredths() {
+        CZorviStatusBar bar;
+        const struct {
+            std::int64_t total;
+            int steps;
+            int expected;
+        } cases[] = {{100, 100, 0}, {101, 101, 100}, {250, 100, 50}, {250, 250, 100}};
+        for (const auto& c : cases) {
+            bar.ResetProgress();
+            for (std::int64_t i = 0; i < c.steps; ++i) bar.StepProgress(i, c.total);
+            QCOMPARE(bar.Progress(), c.expected);
+        }
+    }
+
+    void helpFileBesideTheProgram() {
+        QCOMPARE(CMainFrame::HelpFilePath("/opt/zorvi/zorvi"),
+                 QStringLiteral("/opt/zorvi/zorvi.chm"));
+        QCOMPARE(CMainFrame::HelpFilePath("/opt/zorvi/zorvi.exe"),
+                 QStringLiteral("/opt/zorvi/zorvi.chm"));
+    }
+};
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    QApplication app(argc, argv);
+    CZorviApp::SetNames();
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "MainWindowTest.moc"

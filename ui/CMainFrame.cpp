@@ -1,0 +1,481 @@
+#include "CMainFrame.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "COptionDialog.h"
+#include "CZorviStatusBar.h"
+#include "CZorviView.h"
+#include "OutputCommands.h"
+#include "QSettingsStore.h"
+
+namespace zorvi {
+
+int CMainFrame::s_nBandsState = -1;
+
+CMainFrame::CMainFrame(CZorviDoc& doc, QSettingsStore& store, QWidget* parent)
+    : QMainWindow(parent), doc_(doc), store_(store) {
+    setObjectName(QStringLiteral("mainFrame"));
+    m_barSettings[kShowDialogBar] = ProfileSetting("ShowDialogBar");
+    m_barSettings[kShowStatusBar] = ProfileSetting("ShowStatusBar");
+    m_barSettings[kShowOptionSheet] = ProfileSetting("ShowOptionSheet");
+    m_barSettings[kShowDialogBar].ReadIntSetting(store_, 1);
+    m_barSettings[kShowStatusBar].ReadIntSetting(store_, 1);
+    m_barSettings[kShowOptionSheet].ReadIntSetting(store_, 0);
+
+    // The band container: row 1 the menu bar, row 2 the dialog bars.
+    bandContainer_ = new QWidget(this);
+    bandContainer_->setObjectName(QStringLiteral("bandContainer"));
+    auto* bands = new QVBoxLayout(bandContainer_);
+    bands->setContentsMargins(0, 0, 0, 0);
+    bands->setSpacing(0);
+    menuBar_ = new QMenuBar(bandContainer_);
+    menuBar_->setObjectName(QStringLiteral("menuBar"));
+    bands->addWidget(menuBar_);
+    dialogBarRow_ = new QWidget(bandContainer_);
+    dialogBarRow_->setObjectName(QStringLiteral("dialogBarRow"));
+    auto* row = new QHBoxLayout(dialogBarRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    bands->addWidget(dialogBarRow_);
+    setMenuWidget(bandContainer_);
+
+    m_wndStatusBar = new CZorviStatusBar(this);
+    setStatusBar(m_wndStatusBar);
+    m_wndStatusBar->setVisible(BarSetting(kShowStatusBar) != 0);
+
+    view_ = new CZorviView(doc_, store_, m_wndStatusBar, this);
+    view_->SetRefreshControls([this] { RefreshSettingsControls(); });
+    connect(view_, &CZorviView::escapePressed, this, &CMainFrame::ToggleFullView);
+    setCentralWidget(view_);
+
+    outputs_ = new OutputCommands(this, doc_, *view_, m_wndStatusBar, store_);
+    outputs_->SetErrorSink([this](const QString& text) {
+        ShowMessage(QMessageBox::Critical, OutputCommands::ErrorText(text));
+    });
+
+    BuildMenus();
+    UpdateBandContainer();
+    UpdateCaption();
+    resize(1000, 760);
+
+    // Every idle pass brings the enable rules and check marks up to date.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &CMainFrame::UpdateCommandStates);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+// ---- menus --------------------------------------------------------------------------------
+
+QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& key) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(QStringLiteral("command%1").arg(id));
+    action->setData(id);
+    if (!key.isEmpty()) action->setShortcut(key);
+    menu->addAction(action);
+    // Also held by the window, so the accelerators work while the menu bar is hidden.
+    addAction(action);
+    actions_.insert(id, action);
+    return action;
+}
+
+void CMainFrame::BuildMenus() {
+    using Key = QKeySequence;
+    QMenu* file = menuBar_->addMenu(QStringLiteral("ファイル(&F)"));
+    fileMenu_ = file;
+    file->setObjectName(QStringLiteral("fileMenu"));
+    connect(AddCommand(file, ID_FILE_NEW, QStringLiteral("新規パーコレーション(&N)"),
+                       Key(Qt::CTRL | Qt::Key_N)),
+            &QAction::triggered, this, &CMainFrame::OnFileNew);
+    connect(AddCommand(file, ID_FILE_OPEN, QStringLiteral("パラメータファイルを開く(&O)..."),
+                       Key(Qt::CTRL | Qt::Key_O)),
+            &QAction::triggered, this, &CMainFrame::OnFileOpen);
+    connect(AddCommand(file, ID_FILE_EXPORT_IMAGE, QStringLiteral("画像ファイルに出力(&B)...")),
+            &QAction::triggered, outputs_, &OutputCommands::ExportImage);
+    connect(AddCommand(file, ID_FILE_SAVE, QStringLiteral("パラメータを上書き保存(&S)"),
+                       Key(Qt::CTRL | Qt::Key_S)),
+            &QAction::triggered, this, &CMainFrame::OnFileSave);
+    connect(
+        AddCommand(file, ID_FILE_SAVE_AS, QStringLiteral("パラメータを名前を付けて保存(&A)...")),
+        &QAction::triggered, this, &CMainFrame::OnFileSaveAs);
+    QAction* autoSave = AddCommand(file, ID_FILE_AUTOSAVE, QStringLiteral("自動保存(&T)"));
+    autoSave->setCheckable(true);
+    connect(autoSave, &QAction::triggered, this, [this] {
+        outputs_->ToggleAutoSave();
+        UpdateCommandStates();
+    });
+    file->addSeparator();
+    connect(
+        AddCommand(file, ID_FILE_PRINT, QStringLiteral("印刷(&P)..."), Key(Qt::CTRL | Qt::Key_P)),
+        &QAction::triggered, outputs_, &OutputCommands::Print);
+    connect(AddCommand(file, ID_FILE_PRINT_PREVIEW, QStringLiteral("印刷プレビュー(&V)...")),
+            &QAction::triggered, outputs_, &OutputCommands::PrintPreview);
+    connect(AddCommand(file, ID_FILE_PRINT_SETUP, QStringLiteral("プリンタの設定(&R)...")),
+            &QAction::triggered, outputs_, &OutputCommands::PrintSetup);
+    connect(AddCommand(file, ID_FILE_PRINT_DIRECT, QStringLiteral("連続印刷(&C)...")),
+            &QAction::triggered, outputs_, &OutputCommands::PrintDirect);
+    file->addSeparator();
+    recentPlaceholder_ = AddCommand(file, ID_FILE_MRU_FILE1, QStringLiteral("最近使ったファイル"));
+    recentPlaceholder_->setEnabled(false);
+    for (int i = 0; i < QSettingsStore::kRecentFiles; ++i) {
+        auto* action = new QAction(this);
+        action->setObjectName(QStringLiteral("recentFile%1").arg(i + 1));
+        action->setVisible(false);
+        connect(action, &QAction::triggered, this,
+                [this, action] { OpenFile(action->data().toString()); });
+        file->addAction(action);
+        recentActions_ << action;
+    }
+    file->addSeparator();
+    connect(AddCommand(file, ID_APP_EXIT, QStringLiteral("アプリケーションの終了(&X)")),
+            &QAction::triggered, this, &QWidget::close);
+
+    QMenu* options = menuBar_->addMenu(QStringLiteral("オプション(&O)"));
+    options->setObjectName(QStringLiteral("optionsMenu"));
+    connect(AddCommand(options, ID_OPTIONS_PARAMETERS, QStringLiteral("パラメータの設定(&S)...")),
+            &QAction::triggered, this, &CMainFrame::OnOptionsParameters);
+    connect(AddCommand(options, ID_OPTIONS_VIEW_MODE, QStringLiteral("描画モードの設定(&V)...")),
+            &QAction::triggered, view_, &CZorviView::OnOptionsViewMode);
+    connect(AddCommand(options, ID_OPTIONS_IMAGE_OUTPUT, QStringLiteral("画像出力の設定(&B)...")),
+            &QAction::triggered, outputs_, &OutputCommands::ImageOutputOptions);
+    options->addSeparator();
+    connect(AddCommand(options, ID_EDIT_COPY_IMAGE, QStringLiteral("画像をコピー(&C)"),
+                       Key(Qt::CTRL | Qt::Key_C)),
+            &QAction::triggered, outputs_, &OutputCommands::CopyImage);
+
+    QMenu* viewMenu = menuBar_->addMenu(QStringLiteral("表示(&V)"));
+    viewMenu->setObjectName(QStringLiteral("viewMenu"));
+    const struct {
+        int id;
+        const char* text;
+        Qt::Key key;
+        void (CMainFrame::*handler)();
+    } toggles[] = {
+        {ID_VIEW_MENU_BAR, "メニューバー(&M)", Qt::Key_M, &CMainFrame::OnViewMenuBar},
+        {ID_VIEW_DIALOG_BAR, "ダイアログ バー(&D)", Qt::Key_D, &CMainFrame::OnViewDialogBar},
+        {ID_VIEW_STATUS_BAR, "ステータス バー(&S)", Qt::Key_T, &CMainFrame::OnViewStatusBar},
+        {ID_VIEW_OPTION_WINDOW, "オプションダイアログ(&D)", Qt::Key_V,
+         &CMainFrame::OnViewOptionWindow},
+    };
+    for (const auto& t : toggles) {
+        QAction* a = AddCommand(viewMenu, t.id, QString::fromUtf8(t.text), Key(Qt::CTRL | t.key));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, t.handler);
+    }
+
+    QMenu* help = menuBar_->addMenu(QStringLiteral("ヘルプ(&H)"));
+    help->setObjectName(QStringLiteral("helpMenu"));
+    connect(AddCommand(help, ID_HELP_SHOW, QStringLiteral("ヘルプの表示(&H)")), &QAction::triggered,
+            this, &CMainFrame::OnHelpShow);
+    connect(AddCommand(help, ID_APP_ABOUT, QStringLiteral("バージョン情報 Zorvi(&A)...")),
+            &QAction::triggered, this, &CMainFrame::aboutRequested);
+
+    for (QMenu* menu : {file, options, viewMenu, help})
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    UpdateRecentMenu();
+    UpdateCommandStates();
+}
+
+void CMainFrame::UpdateCommandStates() {
+    const bool output = outputs_->OutputEnabled();
+    for (int id : {ID_FILE_EXPORT_IMAGE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT,
+                   ID_FILE_PRINT_PREVIEW})
+        actions_[id]->setEnabled(output);
+    actions_[ID_EDIT_COPY_IMAGE]->setEnabled(outputs_->CopyEnabled());
+    actions_[ID_FILE_AUTOSAVE]->setChecked(outputs_->AutoSaveChecked());
+    actions_[ID_VIEW_MENU_BAR]->setChecked(m_bMenuBarVisible != 0);
+    actions_[ID_VIEW_DIALOG_BAR]->setChecked(BarSetting(kShowDialogBar) != 0);
+    actions_[ID_VIEW_STATUS_BAR]->setChecked(BarSetting(kShowStatusBar) != 0);
+    actions_[ID_VIEW_OPTION_WINDOW]->setChecked(BarSetting(kShowOptionSheet) != 0);
+}
+
+void CMainFrame::UpdateRecentMenu() {
+    const QStringList files = store_.RecentFiles();
+    recentPlaceholder_->setVisible(files.isEmpty());
+    for (int i = 0; i < recentActions_.size(); ++i) {
+        QAction* a = recentActions_[i];
+        a->setVisible(i < files.size());
+        if (i < files.size()) {
+            a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files[i])));
+            a->setData(files[i]);
+        }
+    }
+}
+
+void CMainFrame::AddRecentFile(const QString& path) {
+    const QString full = QFileInfo(path).absoluteFilePath();
+    QStringList files = store_.RecentFiles();
+    files.removeAll(full);
+    files.prepend(full);
+    while (files.size() > QSettingsStore::kRecentFiles) files.removeLast();
+    store_.SetRecentFiles(files);
+    UpdateRecentMenu();
+}
+
+void CMainFrame::UpdateCaption() {
+    setWindowTitle(QString::fromStdString(doc_.Title()) + QStringLiteral(" - Zorvi"));
+}
+
+// ---- DocumentHost -------------------------------------------------------------------------
+
+void CMainFrame::RefreshSettingsControls() {
+    emit settingsControlsRefreshRequested();
+}
+
+void CMainFrame::UpdateInfoText(const CZorviDoc& doc) {
+    m_wndStatusBar->UpdateInfoText(doc);
+}
+
+void CMainFrame::UpdateAllViews() {
+    view_->OnUpdate(false);
+    UpdateCommandStates();
+}
+
+QString CMainFrame::ErrorBoxText(const QString& text) {
+    return QStringLiteral("次のエラーにより処理は中断しました。\n%1").arg(text);
+}
+
+void CMainFrame::ShowMessage(QMessageBox::Icon icon, const QString& text) {
+    RestoreCursor();
+    if (messageSink_) {
+        messageSink_(icon, text);
+        return;
+    }
+    QMessageBox box(icon, QString::fromLatin1(QSettingsStore::kApplication), text, QMessageBox::Ok,
+                    this);
+    box.exec();
+}
+
+void CMainFrame::ShowErrorMessage(const std::string& text) {
+    ShowMessage(QMessageBox::Critical, ErrorBoxText(QString::fromStdString(text)));
+}
+
+void CMainFrame::ShowFrameworkMessage(const std::string& text) {
+    ShowMessage(QMessageBox::Warning, QString::fromStdString(text));
+}
+
+void CMainFrame::BeginWaitCursor() {
+    ++waitCursors_;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void CMainFrame::EndWaitCursor() {
+    if (waitCursors_ == 0) return;
+    --waitCursors_;
+    QApplication::restoreOverrideCursor();
+}
+
+// A run that fails returns without ending its wait cursor; every command ends it.
+void CMainFrame::RestoreCursor() {
+    while (waitCursors_ > 0) EndWaitCursor();
+}
+
+void CMainFrame::SetStatusText(const QString& text) {
+    m_wndStatusBar->SetStatusText(text.toStdString());
+}
+
+void CMainFrame::OnInitialUpdate() {
+    if (BarSetting(kShowOptionSheet) != 0) {
+        m_barSettings[kShowOptionSheet].SetInt(0);
+        OnViewOptionWindow();
+    }
+    RefreshSettingsControls();
+    m_bInitialised = 1;
+    view_->viewport()->update();
+}
+
+// ---- file commands ------------------------------------------------------------------------
+
+void CMainFrame::OnFileNew() {
+    doc_.OnNewDocument();
+    RestoreCursor();
+    UpdateCaption();
+    UpdateCommandStates();
+}
+
+QString CMainFrame::PromptFileName(bool save) {
+    if (filePrompt_) return filePrompt_(save);
+    const QString filter = QStringLiteral("All Files (*)");
+    if (save) {
+        QString start = QString::fromStdString(doc_.PathName());
+        if (start.isEmpty()) start = QString::fromStdString(doc_.Title());
+        return QFileDialog::getSaveFileName(this, {}, start, filter);
+    }
+    return QFileDialog::getOpenFileName(this, {}, {}, filter);
+}
+
+void CMainFrame::OnFileOpen() {
+    const QString path = PromptFileName(false);
+    if (!path.isEmpty()) OpenFile(path);
+}
+
+CZorviDoc::OpenResult CMainFrame::OpenFile(const QString& path) {
+    const CZorviDoc::OpenResult result = doc_.OnOpenDocument(path.toStdString());
+    RestoreCursor();
+    if (result == CZorviDoc::OpenResult::Opened) AddRecentFile(path);
+    UpdateCaption();
+    UpdateCommandStates();
+    return result;
+}
+
+void CMainFrame::OnFileSave() {
+    if (doc_.PathName().empty())
+        OnFileSaveAs();
+    else
+        SaveFile(QString::fromStdString(doc_.PathName()));
+}
+
+void CMainFrame::OnFileSaveAs() {
+    const QString path = PromptFileName(true);
+    if (!path.isEmpty()) SaveFile(path);
+}
+
+bool CMainFrame::SaveFile(const QString& path) {
+    if (!doc_.OnSaveDocument(path.toStdString())) return false;
+    AddRecentFile(path);
+    UpdateCaption();
+    return true;
+}
+
+// ---- parameters ---------------------------------------------------------------------------
+
+void CMainFrame::OnOptionsParameters() {
+    COptionDialog dlg(this);
+    dlg.m_kind = doc_.params.Mode.Int() == 1 ? 0 : 1;
+    dlg.m_size = doc_.params.N();
+    dlg.m_probability = doc_.params.P();
+    dlg.m_lattice = doc_.params.Kind();
+    if (dlg.exec() != QDialog::Accepted) return;
+    SimulationParameters changed = doc_.params;
+    changed.Mode.SetInt(dlg.m_kind == 0 ? 1 : 0);
+    changed.LatticeType.SetInt(dlg.m_lattice);
+    changed.Prob.SetReal(nullptr, dlg.m_probability);
+    changed.Size.SetInt(dlg.m_size);
+    doc_.ApplyParameters(changed, true);
+    RestoreCursor();
+    UpdateCommandStates();
+}
+
+// ---- bars ---------------------------------------------------------------------------------
+
+void CMainFrame::SetBarSetting(BarIndex which, int value) {
+    ProfileSetting& s = m_barSettings[static_cast<std::size_t>(which)];
+    s.SetInt(value);
+    s.WriteSetting(store_);
+}
+
+void CMainFrame::UpdateBandContainer() {
+    const bool dialogBars = BarSetting(kShowDialogBar) != 0 && dialogBarRow_->layout()->count() > 0;
+    dialogBarRow_->setVisible(dialogBars);
+    menuBar_->setVisible(m_bMenuBarVisible != 0);
+    const bool anyBand = m_bMenuBarVisible != 0 || BarSetting(kShowDialogBar) != 0;
+    bandContainer_->setVisible(anyBand && s_nBandsState != 1);
+}
+
+bool CMainFrame::SetMenuBarVisible(bool visible) {
+    if ((m_bMenuBarVisible != 0) == visible) return visible;
+    m_bMenuBarVisible = visible ? 1 : 0;
+    UpdateBandContainer();
+    return visible;
+}
+
+void CMainFrame::OnViewMenuBar() {
+    SetMenuBarVisible(m_bMenuBarVisible == 0);
+    RefreshSettingsControls();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnViewDialogBar() {
+    SetBarSetting(kShowDialogBar, BarSetting(kShowDialogBar) == 0 ? 1 : 0);
+    UpdateBandContainer();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnViewStatusBar() {
+    SetBarSetting(kShowStatusBar, BarSetting(kShowStatusBar) == 0 ? 1 : 0);
+    m_wndStatusBar->setVisible(BarSetting(kShowStatusBar) != 0);
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnViewOptionWindow() {
+    if (BarSetting(kShowOptionSheet) != 0) {
+        HideOptionWindow();
+    } else {
+        emit optionWindowRequested(true);
+        SetBarSetting(kShowOptionSheet, 1);
+    }
+    UpdateCommandStates();
+}
+
+void CMainFrame::HideOptionWindow() {
+    emit optionWindowRequested(false);
+    SetBarSetting(kShowOptionSheet, 0);
+}
+
+// ---- full view, keys, help ----------------------------------------------------------------
+
+void CMainFrame::ToggleFullView() {
+    if (isMaximized())
+        showNormal();
+    else
+        showMaximized();
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        ToggleFullView();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    // Maximised is the full view: no caption, no band container. Minimising changes nothing.
+    if (isMaximized() && s_nBandsState != 1) {
+        s_nBandsState = 1;
+        bandContainer_->hide();
+        QTimer::singleShot(0, this, [this] {
+            if (!isMaximized()) return;
+            setWindowFlag(Qt::FramelessWindowHint, true);
+            showMaximized();
+        });
+    } else if (!isMaximized() && !isMinimized() && s_nBandsState == 1) {
+        s_nBandsState = -1;
+        UpdateBandContainer();
+        QTimer::singleShot(0, this, [this] {
+            if (isMaximized() || !(windowFlags() & Qt::FramelessWindowHint)) return;
+            setWindowFlag(Qt::FramelessWindowHint, false);
+            showNormal();
+        });
+    }
+}
+
+QString CMainFrame::HelpFilePath(const QString& programPath) {
+    const QFileInfo info(programPath);
+    const QString suffix = info.suffix();
+    if (suffix.isEmpty()) return programPath + QStringLiteral(".chm");
+    return programPath.left(programPath.size() - suffix.size()) + QStringLiteral("chm");
+}
+
+void CMainFrame::OnHelpShow() {
+    const QString path = HelpFilePath(QCoreApplication::applicationFilePath());
+    // A missing help file, or no program for it: nothing visible happens.
+    if (QFileInfo::exists(path)) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+}  // namespace zorvi
