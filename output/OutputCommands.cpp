@@ -1,0 +1,257 @@
+#include "OutputCommands.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QImage>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QThread>
+
+#include "CContPrintDialog.h"
+#include "COptionBMPDialog.h"
+#include "CZorviDoc.h"
+#include "DataExchange.h"
+#include "ImageExporter.h"
+#include "LatticeGeometry.h"
+#include "OutputView.h"
+#include "PictureRenderer.h"
+#include "PrintJob.h"
+#include "SettingsStore.h"
+#include "StatusReporter.h"
+#include "ViewSettings.h"
+
+namespace zorvi {
+
+namespace {
+
+// The printing flag of the view, set for the life of one print or preview job.
+class PrintingScope {
+  public:
+    explicit PrintingScope(OutputView& view) : view_(view) { view_.SetPrinting(true); }
+    ~PrintingScope() { view_.SetPrinting(false); }
+    PrintingScope(const PrintingScope&) = delete;
+    PrintingScope& operator=(const PrintingScope&) = delete;
+
+  private:
+    OutputView& view_;
+};
+
+}  // namespace
+
+OutputCommands::OutputCommands(QWidget* parent, CZorviDoc& doc, OutputView& view,
+                               StatusReporter* status, SettingsStore& store)
+    : QObject(parent),
+      parent_(parent),
+      doc_(doc),
+      view_(view),
+      status_(status),
+      store_(store),
+      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+
+OutputCommands::~OutputCommands() = default;
+
+QString OutputCommands::ErrorText(const QString& message) {
+    return QStringLiteral("次のエラーにより処理は中断しました。\n%1").arg(message);
+}
+
+bool OutputCommands::OutputEnabled() const {
+    return doc_.HasPicture();
+}
+bool OutputCommands::CopyEnabled() const {
+    return view_.CachedImage() != nullptr;
+}
+bool OutputCommands::AutoSaveChecked() const {
+    return view_.Settings().AutoSave() != 0;
+}
+
+void OutputCommands::SetErrorSink(std::function<void(const QString&)> sink) {
+    errorSink_ = std::move(sink);
+}
+void OutputCommands::SetPageDelay(std::function<void(int)> delay) {
+    pageDelay_ = std::move(delay);
+}
+void OutputCommands::SetFileChooser(std::function<QString(const QString&)> chooser) {
+    fileChooser_ = std::move(chooser);
+}
+void OutputCommands::SetPageCountChooser(std::function<int()> chooser) {
+    pageCountChooser_ = std::move(chooser);
+}
+
+QPrinter& OutputCommands::Printer() {
+    return *printer_;
+}
+
+void OutputCommands::ReportError(const QString& message) {
+    if (errorSink_) {
+        errorSink_(message);
+        return;
+    }
+    QMessageBox::critical(parent_, DataExchange::AppName(), ErrorText(message));
+}
+
+// ---- image export ----
+
+void OutputCommands::ExportImage() {
+    if (!OutputEnabled()) return;
+    const QString name = ImageExporter::DefaultName(doc_.params.N(), doc_.params.P(), doc_.seed);
+    QString path;
+    if (fileChooser_) {
+        path = fileChooser_(name);
+    } else {
+        QFileDialog dialog(parent_);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("png"));
+        dialog.setNameFilters(ImageExporter::Filters());
+        dialog.selectNameFilter(QStringLiteral("PNG (*.png)"));
+        dialog.selectFile(name);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().constFirst();
+    }
+    if (path.isEmpty()) return;
+    ExportTo(path);
+}
+
+bool OutputCommands::ExportTo(const QString& path) {
+    if (!OutputEnabled()) return false;
+    if (status_) status_->SetStatusText("画像ファイル出力中");
+    const ViewSettings& settings = view_.Settings();
+    QString error;
+    bool ok = false;
+    if (settings.BMPFixedUnit() != 0) {
+        // The picture the view holds, pixel for pixel.
+        const QImage* cached = view_.CachedImage();
+        if (!cached) return false;
+        ok = ImageExporter::Write(*cached, path, &error);
+    } else {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const QImage picture = PictureRenderer::RenderFixedSize(doc_, settings, settings.BMP_x(),
+                                                                settings.BMP_y(), status_);
+        if (picture.isNull()) {
+            error = QStringLiteral("%1: %2 x %3")
+                        .arg(path, QString::number(settings.BMP_x()),
+                             QString::number(settings.BMP_y()));
+            error = QStringLiteral("画像を作成できません。\n") + error;
+        } else {
+            ok = ImageExporter::Write(picture, path, &error);
+        }
+        QApplication::restoreOverrideCursor();
+        // The view builds its picture afresh (and auto-saves it again when that is on).
+        view_.InvalidatePicture();
+    }
+    if (!ok) ReportError(error);
+    return ok;
+}
+
+// ---- clipboard ----
+
+void OutputCommands::CopyImage() {
+    const QImage* cached = view_.CachedImage();
+    if (!cached) {
+        ReportError(QStringLiteral("コピーするデータがありません。"));
+        return;
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) {
+        ReportError(QStringLiteral("クリップボードが開けません。"));
+        return;
+    }
+    clipboard->setImage(*cached);
+}
+
+// ---- printing ----
+
+bool OutputCommands::PrintOnePage(QPrinter& printer) {
+    PrintingScope scope(view_);
+    PrintJob job(doc_, view_.Settings(), status_);
+    return job.Print(printer);
+}
+
+void OutputCommands::Print() {
+    if (!OutputEnabled()) return;
+    if (printer_->outputFormat() == QPrinter::PdfFormat)
+        printer_->setOutputFileName(PrintJob::DefaultPdfPath(doc_, 1));
+    QPrintDialog dialog(printer_.get(), parent_);
+    dialog.setMinMax(1, 1);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (!PrintOnePage(*printer_))
+        ReportError(QStringLiteral("%1: %2").arg(printer_->outputFileName(),
+                                                 QStringLiteral("printing failed")));
+}
+
+void OutputCommands::PrintPreview() {
+    if (!OutputEnabled()) return;
+    QPrintPreviewDialog dialog(printer_.get(), parent_);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* printer) { PrintOnePage(*printer); });
+    dialog.exec();
+}
+
+void OutputCommands::PrintSetup() {
+    QPageSetupDialog dialog(printer_.get(), parent_);
+    dialog.exec();
+}
+
+void OutputCommands::PrintDirect() {
+    int pages = 0;
+    if (pageCountChooser_) {
+        pages = pageCountChooser_();
+    } else {
+        CContPrintDialog dialog(parent_);
+        dialog.m_pages = 1;
+        if (dialog.exec() == QDialog::Accepted) pages = dialog.m_pages;
+    }
+    if (pages <= 0) return;
+    PrintContinuous(pages);
+}
+
+void OutputCommands::PrintContinuous(int pages) {
+    for (int page = 1; page <= pages; ++page) {
+        // Straight to the current printer: a real one when the machine has one, otherwise a
+        // PDF file per page in the documents folder.
+        PrintJob::PrepareDirect(*printer_, doc_, page);
+        if (!PrintOnePage(*printer_))
+            ReportError(QStringLiteral("%1: %2").arg(printer_->outputFileName(),
+                                                     QStringLiteral("printing failed")));
+        if (pageDelay_)
+            pageDelay_(1000);
+        else
+            QThread::msleep(1000);
+        doc_.OnNewDocument();
+        view_.InvalidatePicture();
+        view_.RedrawNow();
+    }
+}
+
+// ---- settings ----
+
+void OutputCommands::ImageOutputOptions() {
+    ViewSettings& current = view_.Settings();
+    COptionBMPDialog dialog(parent_);
+    dialog.m_width = current.BMP_x();
+    dialog.m_height = current.BMP_y();
+    dialog.m_fixedUnit = current.BMPFixedUnit();
+    dialog.m_autoSave = current.AutoSave();
+    dialog.m_autoSaveType = current.AutoSaveType();
+    if (dialog.exec() != QDialog::Accepted) return;
+    ViewSettings edited = current;
+    edited.Set(ViewSettings::kBMP_x, dialog.m_width);
+    edited.Set(ViewSettings::kBMP_y, dialog.m_height);
+    edited.Set(ViewSettings::kBMPFixedUnit, dialog.m_fixedUnit);
+    edited.Set(ViewSettings::kAutoSave, dialog.m_autoSave);
+    edited.Set(ViewSettings::kAutoSaveType, dialog.m_autoSaveType);
+    view_.ApplyViewSettings(edited, true);
+}
+
+void OutputCommands::ToggleAutoSave() {
+    ViewSettings& settings = view_.Settings();
+    settings.Set(ViewSettings::kAutoSave, settings.AutoSave() == 0 ? 1 : 0);
+    settings.Write(ViewSettings::kAutoSave, store_);
+}
+
+}  // namespace zorvi

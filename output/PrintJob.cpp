@@ -1,0 +1,62 @@
+#include "PrintJob.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+#include <algorithm>
+
+#include "CZorviDoc.h"
+#include "ImageExporter.h"
+#include "LatticeGeometry.h"
+#include "LatticePainter.h"
+#include "QPainterSurface.h"
+#include "ViewSettings.h"
+
+namespace zorvi {
+
+PrintJob::PrintJob(const CZorviDoc& doc, const ViewSettings& settings, StatusReporter* status)
+    : doc_(doc), settings_(settings), status_(status) {}
+
+bool PrintJob::Print(QPrinter& printer) {
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    DrawPage(painter, QRect(0, 0, printer.width(), printer.height()));
+    painter.end();
+    return true;
+}
+
+void PrintJob::DrawPage(QPainter& painter, const QRect& page) {
+    if (!doc_.HasPicture() || page.width() <= 0 || page.height() <= 0) return;
+    LatticeGeometry geometry;
+    geometry.Compute(doc_.params.N(), doc_.params.Kind(), settings_.UnitLength());
+    if (geometry.W <= 0 || geometry.H <= 0) return;
+
+    // Isotropic, bottom-left at the bottom-left of the printable area. The caption hangs from
+    // 1.3 H, so the box also reaches that high: a page too wide for it (landscape) shrinks the
+    // picture instead of cutting the caption off.
+    const int captionTop = static_cast<int>(geometry.H * 1.3);
+    const int boxHeight = std::max(geometry.H, captionTop);
+    QPainterSurface surface(painter, page);
+    surface.SetMapping(MapMode::Isotropic, geometry.W, boxHeight, page.width(), -page.height(), 0,
+                       page.height());
+    LatticePainter::Draw(surface, doc_, settings_, geometry, status_);
+    LatticePainter::DrawCaption(surface, doc_, settings_, geometry);
+}
+
+QString PrintJob::DefaultPdfPath(const CZorviDoc& doc, int page) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    const QString name = ImageExporter::DefaultName(doc.params.N(), doc.params.P(), doc.seed);
+    return QDir(folder).filePath(QStringLiteral("%1-%2.pdf").arg(name).arg(page));
+}
+
+void PrintJob::PrepareDirect(QPrinter& printer, const CZorviDoc& doc, int page) {
+    if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
+        return;  // a real printer
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(DefaultPdfPath(doc, page));
+}
+
+}  // namespace zorvi
