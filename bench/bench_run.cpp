@@ -24,7 +24,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
+double Seconds(Clock::time_point a) {
+    return std::chrono::duration<double>(Clock::now() - a).count();
+}
 
 double BareDraws(std::int64_t count) {
     zorvi::PageBuffer<std::uint32_t> words;
@@ -47,8 +49,12 @@ void RunCase(int n, int kind, int mode) {
         doc.params.Size.SetInt(n);
         doc.params.LatticeType.SetInt(kind);
         doc.params.Mode.SetInt(mode);
-        doc.params.Prob.SetReal(nullptr, mode == 1 ? (kind == 2 ? 0.35 : kind == 3 ? 0.65 : 0.5)
-                                                   : (kind == 2 ? 0.5 : kind == 3 ? 0.70 : 0.5927));
+        doc.params.Prob.SetReal(nullptr, mode == 1 ? (kind == 2   ? 0.35
+                                                      : kind == 3 ? 0.65
+                                                                  : 0.5)
+                                                   : (kind == 2   ? 0.5
+                                                      : kind == 3 ? 0.70
+                                                                  : 0.5927));
         doc.SetSeedSource([] { return 20261215u; });
         const auto start = Clock::now();
         if (!doc.OnNewDocument()) _exit(1);
@@ -66,7 +72,8 @@ void RunCase(int n, int kind, int mode) {
         static const char* kinds[] = {"square", "carpet", "triangular", "honeycomb"};
         std::printf("| %-10s | %-4s | %11lld | %6.3f | %7.0f | %5.2f | %6.3f | %s|\n", kinds[kind],
                     mode == 1 ? "bond" : "site", static_cast<long long>(doc.elementCount), total,
-                    peak / 1048576.0, peak / static_cast<double>(doc.elementCount), draws, stages.c_str());
+                    peak / 1048576.0, peak / static_cast<double>(doc.elementCount), draws,
+                    stages.c_str());
         std::fflush(stdout);
         _exit(0);
     }
@@ -79,12 +86,15 @@ void RunCase(int n, int kind, int mode) {
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
     std::printf("N = %d\n", n);
-    std::printf("| lattice    | kind | elements    | total s | peak MB | B/elem | draws s | stages (s) |\n");
+    std::printf(
+        "| lattice    | kind | elements    | total s | peak MB | B/elem | draws s | stages (s) "
+        "|\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     if (argc > 3) {
         static const char* names[] = {"square", "carpet", "triangular", "honeycomb"};
         for (int k = 0; k < 4; ++k)
-            if (argv[2] == std::string(names[k])) RunCase(n, k, argv[3] == std::string("bond") ? 1 : 0);
+            if (argv[2] == std::string(names[k]))
+                RunCase(n, k, argv[3] == std::string("bond") ? 1 : 0);
         return 0;
     }
     for (int kind = 0; kind < 4; ++kind)

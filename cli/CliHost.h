@@ -9,7 +9,7 @@ namespace zorvi::cli {
 
 // The command line's window system: errors go to standard error, progress is optional.
 class CliHost : public DocumentHost, public StatusReporter {
-public:
+  public:
     explicit CliHost(bool showProgress = false) : showProgress_(showProgress) {}
 
     bool MainFrameExists() const override { return true; }
@@ -26,7 +26,7 @@ public:
 
     bool HadError() const { return hadError_; }
 
-private:
+  private:
     bool showProgress_;
     bool hadError_ = false;
     int progress_ = 0;

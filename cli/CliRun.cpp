@@ -42,7 +42,8 @@ bool CliRun::Prepare() {
             std::fprintf(stderr, "cannot open parameter file %s\n", options_.paramsFile.c_str());
             return false;
         }
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
         const auto status = doc.Serialize(bytes);
         if (status != ParameterFile::Status::Ok && status != ParameterFile::Status::Empty) {
             if (status == ParameterFile::Status::Truncated)
@@ -74,7 +75,9 @@ bool CliRun::Execute() {
         changed.Prob.SetReal(nullptr, *options_.relabel);
         const auto relabelStart = std::chrono::steady_clock::now();
         doc.ApplyParameters(changed, true);
-        times_.Field("relabel", std::chrono::duration<double>(std::chrono::steady_clock::now() - relabelStart).count());
+        times_.Field(
+            "relabel",
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - relabelStart).count());
     }
     total_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     times_.Field("total", total_);
@@ -114,15 +117,16 @@ bool CliRun::Dump(const std::string& path) const {
         std::fputs("index\tx1\ty1\tx2\ty2\topen\tcolour\tvalue\n", out);
         for (std::int64_t i = 0; i < doc.bonds.size(); ++i) {
             const BondRecord b = doc.bonds[i];
-            std::fprintf(out, "%" PRId64 "\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n", i, b.end1.x, b.end1.y, b.end2.x,
-                         b.end2.y, b.open ? 1 : 0, int{b.colour}, FormatValue(b.value).c_str());
+            std::fprintf(out, "%" PRId64 "\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n", i, b.end1.x, b.end1.y,
+                         b.end2.x, b.end2.y, b.open ? 1 : 0, int{b.colour},
+                         FormatValue(b.value).c_str());
         }
     } else {
         std::fputs("index\tx\ty\topen\tcolour\tvalue\n", out);
         for (std::int64_t i = 0; i < doc.sites.size(); ++i) {
             const SiteRecord s = doc.sites[i];
-            std::fprintf(out, "%" PRId64 "\t%d\t%d\t%d\t%d\t%s\n", i, s.x, s.y, s.open ? 1 : 0, int{s.colour},
-                         FormatValue(s.value).c_str());
+            std::fprintf(out, "%" PRId64 "\t%d\t%d\t%d\t%d\t%s\n", i, s.x, s.y, s.open ? 1 : 0,
+                         int{s.colour}, FormatValue(s.value).c_str());
         }
     }
     const bool ok = std::fflush(out) == 0 && !std::ferror(out);

@@ -15,7 +15,7 @@ namespace zorvi::cli {
 // One run as the program makes it: a document over an in-memory settings store, the
 // options applied, a new document (fresh seed, run), an optional relabelling.
 class CliRun {
-public:
+  public:
     explicit CliRun(const RunOptions& options);
 
     // Performs the run and what follows it (relabel, save, dump). False after an error,
@@ -27,7 +27,7 @@ public:
     // The summary that --json prints; callers may add fields.
     Json Summary() const;
 
-private:
+  private:
     bool Prepare();
     bool Dump(const std::string& path) const;
 

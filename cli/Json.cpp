@@ -10,10 +10,18 @@ std::string Quote(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char buf[8];
@@ -41,10 +49,20 @@ Json& Json::Raw(const std::string& key, const std::string& text) {
     return *this;
 }
 
-Json& Json::Field(const std::string& key, const std::string& value) { return Raw(key, Quote(value)); }
-Json& Json::Field(const std::string& key, std::int64_t value) { return Raw(key, std::to_string(value)); }
-Json& Json::Field(const std::string& key, double value) { return Raw(key, Number(value)); }
-Json& Json::Field(const std::string& key, bool value) { return Raw(key, value ? "true" : "false"); }
-Json& Json::Field(const std::string& key, const Json& object) { return Raw(key, object.Str()); }
+Json& Json::Field(const std::string& key, const std::string& value) {
+    return Raw(key, Quote(value));
+}
+Json& Json::Field(const std::string& key, std::int64_t value) {
+    return Raw(key, std::to_string(value));
+}
+Json& Json::Field(const std::string& key, double value) {
+    return Raw(key, Number(value));
+}
+Json& Json::Field(const std::string& key, bool value) {
+    return Raw(key, value ? "true" : "false");
+}
+Json& Json::Field(const std::string& key, const Json& object) {
+    return Raw(key, object.Str());
+}
 
 }  // namespace zorvi::cli

@@ -7,9 +7,11 @@ namespace zorvi::cli {
 
 // A flat-or-nested JSON object written field by field, in the order given.
 class Json {
-public:
+  public:
     Json& Field(const std::string& key, const std::string& value);
-    Json& Field(const std::string& key, const char* value) { return Field(key, std::string(value)); }
+    Json& Field(const std::string& key, const char* value) {
+        return Field(key, std::string(value));
+    }
     Json& Field(const std::string& key, std::int64_t value);
     Json& Field(const std::string& key, int value) { return Field(key, std::int64_t{value}); }
     Json& Field(const std::string& key, double value);
@@ -19,7 +21,7 @@ public:
 
     static std::string Number(double value);  // full precision, or null when not finite
 
-private:
+  private:
     Json& Raw(const std::string& key, const std::string& text);
     std::string body_;
 };

@@ -21,17 +21,25 @@ int Write(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
         const std::string& v = args[++i];
-        if (a == "--size") c.size = RunOptions::ParseInt(v, a, 1, 10000);
-        else if (a == "--prob") c.prob = RunOptions::ParseReal(v, a);
-        else if (a == "--mode") c.mode = RunOptions::ParseMode(v);
-        else if (a == "--lattice") c.latticeType = RunOptions::ParseKind(v);
-        else if (a == "--seed") c.seed = RunOptions::ParseSeed(v);
-        else if (a == "--next-colour") c.nextColour = static_cast<std::uint8_t>(RunOptions::ParseInt(v, a, 1, 126));
-        else throw std::invalid_argument("unknown option " + a);
+        if (a == "--size")
+            c.size = RunOptions::ParseInt(v, a, 1, 10000);
+        else if (a == "--prob")
+            c.prob = RunOptions::ParseReal(v, a);
+        else if (a == "--mode")
+            c.mode = RunOptions::ParseMode(v);
+        else if (a == "--lattice")
+            c.latticeType = RunOptions::ParseKind(v);
+        else if (a == "--seed")
+            c.seed = RunOptions::ParseSeed(v);
+        else if (a == "--next-colour")
+            c.nextColour = static_cast<std::uint8_t>(RunOptions::ParseInt(v, a, 1, 126));
+        else
+            throw std::invalid_argument("unknown option " + a);
     }
     const auto bytes = ParameterFile::Encode(c);
     std::ofstream out(args[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
         std::fprintf(stderr, "cannot write %s\n", args[2].c_str());
@@ -47,7 +55,8 @@ int Read(const std::vector<std::string>& args) {
         std::fprintf(stderr, "Failed to open document.\n%s\n", args[2].c_str());
         return 1;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
     bytes.resize(std::min(bytes.size(), ParameterFile::kVersion2Size));
     const ParameterFile::Parsed parsed = ParameterFile::Decode(bytes);
     using Status = ParameterFile::Status;

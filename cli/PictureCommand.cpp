@@ -1,7 +1,9 @@
 // zorvi-cli picture: one run, then its picture written to an image file.
+#include <unistd.h>
+
 #include <QByteArray>
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -12,7 +14,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "CliCommands.h"
@@ -47,7 +48,8 @@ const std::string& Value(const std::vector<std::string>& args, std::size_t& i) {
 
 void ParseExportSize(const std::string& s, PictureOptions& o) {
     const auto x = s.find_first_of("xX");
-    if (x == std::string::npos) throw std::invalid_argument("--export-size must be WxH, not '" + s + "'");
+    if (x == std::string::npos)
+        throw std::invalid_argument("--export-size must be WxH, not '" + s + "'");
     o.exportW = RunOptions::ParseInt(s.substr(0, x), "--export-size width", 1, 100000);
     o.exportH = RunOptions::ParseInt(s.substr(x + 1), "--export-size height", 1, 100000);
 }
@@ -63,7 +65,8 @@ std::unique_ptr<QGuiApplication> EnsureApplication(int& argc, char** argv) {
 bool WriteImage(const QImage& image, const std::string& path, const QByteArray& format) {
     const QFileInfo target(QString::fromStdString(path));
     const std::string tmp =
-        (target.dir().filePath(QStringLiteral(".%1.%2.tmp").arg(target.fileName()).arg(getpid()))).toStdString();
+        (target.dir().filePath(QStringLiteral(".%1.%2.tmp").arg(target.fileName()).arg(getpid())))
+            .toStdString();
     QImageWriter writer(QString::fromStdString(tmp), format);
     if (!writer.write(image)) {
         std::fprintf(stderr, "zorvi-cli: cannot write %s: %s\n", path.c_str(),
@@ -86,21 +89,29 @@ int PictureMain(const std::vector<std::string>& args, int argc, char** argv) {
     PictureOptions po;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--out") po.out = Value(args, i);
-        else if (a == "--unit-length") po.unitLength = RunOptions::ParseInt(Value(args, i), a, 1, 1000);
+        if (a == "--out")
+            po.out = Value(args, i);
+        else if (a == "--unit-length")
+            po.unitLength = RunOptions::ParseInt(Value(args, i), a, 1, 1000);
         else if (a == "--colour-mode" || a == "--color-mode")
             po.colourMode = RunOptions::ParseInt(Value(args, i), a, 0, 3);
-        else if (a == "--dual") po.dual = true;
-        else if (a == "--show-probability") po.showProbability = true;
-        else if (a == "--factor") po.factor = RunOptions::ParseInt(Value(args, i), a, 0, 1000);
-        else if (a == "--export-size") ParseExportSize(Value(args, i), po);
-        else if (!options.Take(args, i)) throw std::invalid_argument("unknown option " + a);
+        else if (a == "--dual")
+            po.dual = true;
+        else if (a == "--show-probability")
+            po.showProbability = true;
+        else if (a == "--factor")
+            po.factor = RunOptions::ParseInt(Value(args, i), a, 0, 1000);
+        else if (a == "--export-size")
+            ParseExportSize(Value(args, i), po);
+        else if (!options.Take(args, i))
+            throw std::invalid_argument("unknown option " + a);
     }
     if (po.out.empty()) throw std::invalid_argument("picture needs --out FILE");
-    const QByteArray format = QFileInfo(QString::fromStdString(po.out)).suffix().toLower().toLatin1();
+    const QByteArray format =
+        QFileInfo(QString::fromStdString(po.out)).suffix().toLower().toLatin1();
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
-        throw std::invalid_argument("cannot write images of type '" + format.toStdString() + "' (" + po.out +
-                                    "); use an extension such as png, bmp, jpg or tiff");
+        throw std::invalid_argument("cannot write images of type '" + format.toStdString() + "' (" +
+                                    po.out + "); use an extension such as png, bmp, jpg or tiff");
 
     auto app = EnsureApplication(argc, argv);
 
@@ -122,16 +133,18 @@ int PictureMain(const std::vector<std::string>& args, int argc, char** argv) {
     const std::int64_t w = fixed ? po.exportW : geometry.W;
     const std::int64_t h = fixed ? po.exportH : geometry.H;
     if (!PictureRenderer::Fits(w, h)) {
-        std::fprintf(stderr,
-                     "zorvi-cli: a picture of %lld x %lld pixels needs %.0f MB, but only %.0f MB of memory "
-                     "are available; choose a smaller --size or --unit-length, or --export-size\n",
-                     static_cast<long long>(w), static_cast<long long>(h),
-                     static_cast<double>(PictureRenderer::ImageBytes(w, h)) / 1048576.0,
-                     static_cast<double>(MemoryProbe::AvailableBytes()) / 1048576.0);
+        std::fprintf(
+            stderr,
+            "zorvi-cli: a picture of %lld x %lld pixels needs %.0f MB, but only %.0f MB of memory "
+            "are available; choose a smaller --size or --unit-length, or --export-size\n",
+            static_cast<long long>(w), static_cast<long long>(h),
+            static_cast<double>(PictureRenderer::ImageBytes(w, h)) / 1048576.0,
+            static_cast<double>(MemoryProbe::AvailableBytes()) / 1048576.0);
         return 1;
     }
-    const QImage image = fixed ? PictureRenderer::RenderFixedSize(doc, settings, po.exportW, po.exportH, &status)
-                               : PictureRenderer::Render(doc, settings, geometry, &status);
+    const QImage image =
+        fixed ? PictureRenderer::RenderFixedSize(doc, settings, po.exportW, po.exportH, &status)
+              : PictureRenderer::Render(doc, settings, geometry, &status);
     if (image.isNull()) {
         std::fprintf(stderr, "zorvi-cli: the picture of %lld x %lld pixels could not be made\n",
                      static_cast<long long>(w), static_cast<long long>(h));
@@ -140,7 +153,10 @@ int PictureMain(const std::vector<std::string>& args, int argc, char** argv) {
     if (!WriteImage(image, po.out, format)) return 1;
     if (options.json) {
         Json j = run.Summary();
-        j.Field("d", geometry.d).Field("u", geometry.u()).Field("width", image.width()).Field("height", image.height());
+        j.Field("d", geometry.d)
+            .Field("u", geometry.u())
+            .Field("width", image.width())
+            .Field("height", image.height());
         std::printf("%s\n", j.Str().c_str());
     }
     return 0;
@@ -151,13 +167,15 @@ int PictureMain(const std::vector<std::string>& args, int argc, char** argv) {
 const std::vector<ExtraCommand>& ExtraCommands() {
     static const std::vector<ExtraCommand> commands = {
         {"picture", "picture [options] --out FILE", "one run, its picture written to an image file",
-         "  --out FILE             the image file; its extension chooses the format (png, bmp, jpg,\n"
+         "  --out FILE             the image file; its extension chooses the format (png, bmp, "
+         "jpg,\n"
          "                         tiff, ...); written under a temporary name, then renamed\n"
          "  --unit-length L        UnitLength, 1 to 1000 (default 10)\n"
          "  --colour-mode M        0 monochrome, 1 seven colours, 2 fifteen (default), 3 random\n"
          "  --dual                 open sites as faces of the dual lattice\n"
          "  --show-probability     every element with its random value\n"
-         "  --factor F             value display: 1 \"0.123\", 2 \"0 or 1\", else 1 to F (default 1)\n"
+         "  --factor F             value display: 1 \"0.123\", 2 \"0 or 1\", else 1 to F (default "
+         "1)\n"
          "  --export-size WxH      the fixed-size export: W x H pixels, white, stretched\n"
          "                         (default: the picture as the program holds it, W x H of the\n"
          "                         size computation, background (254, 255, 254))\n"

@@ -23,7 +23,8 @@ const char* RunOptions::KindName(std::int32_t kind) {
 std::int32_t RunOptions::ParseKind(const std::string& s) {
     for (std::int32_t k = 0; k < 4; ++k)
         if (s == kKinds[k]) return k;
-    throw std::invalid_argument("unknown lattice '" + s + "' (square, carpet, triangular, honeycomb)");
+    throw std::invalid_argument("unknown lattice '" + s +
+                                "' (square, carpet, triangular, honeycomb)");
 }
 
 std::int32_t RunOptions::ParseMode(const std::string& s) {
@@ -38,8 +39,8 @@ std::int32_t RunOptions::ParseInt(const std::string& s, const std::string& what,
     errno = 0;
     const long long v = std::strtoll(s.c_str(), &end, 10);
     if (s.empty() || *end != '\0' || errno != 0 || v < lo || v > hi)
-        throw std::invalid_argument(what + " must be an integer from " + std::to_string(lo) + " to " +
-                                    std::to_string(hi) + ", not '" + s + "'");
+        throw std::invalid_argument(what + " must be an integer from " + std::to_string(lo) +
+                                    " to " + std::to_string(hi) + ", not '" + s + "'");
     return static_cast<std::int32_t>(v);
 }
 
@@ -62,20 +63,34 @@ std::uint32_t RunOptions::ParseSeed(const std::string& s) {
 
 bool RunOptions::Take(const std::vector<std::string>& args, std::size_t& i) {
     const std::string& a = args[i];
-    if (a == "--lattice") kind = ParseKind(Value(args, i));
-    else if (a == "--mode") mode = ParseMode(Value(args, i));
-    else if (a == "--size") size = ParseInt(Value(args, i), "--size", 1, 10000);
-    else if (a == "--prob") prob = ParseReal(Value(args, i), "--prob");
-    else if (a == "--seed") seed = ParseSeed(Value(args, i));
-    else if (a == "--next-colour") nextColour = ParseInt(Value(args, i), "--next-colour", 1, 126);
-    else if (a == "--params") paramsFile = Value(args, i);
-    else if (a == "--save-params") saveParams = Value(args, i);
-    else if (a == "--relabel") relabel = ParseReal(Value(args, i), "--relabel");
-    else if (a == "--dump") dump = Value(args, i);
-    else if (a == "--threads") threads = ParseInt(Value(args, i), "--threads", 1, 64);
-    else if (a == "--json") json = true;
-    else if (a == "--progress") progress = true;
-    else return false;
+    if (a == "--lattice")
+        kind = ParseKind(Value(args, i));
+    else if (a == "--mode")
+        mode = ParseMode(Value(args, i));
+    else if (a == "--size")
+        size = ParseInt(Value(args, i), "--size", 1, 10000);
+    else if (a == "--prob")
+        prob = ParseReal(Value(args, i), "--prob");
+    else if (a == "--seed")
+        seed = ParseSeed(Value(args, i));
+    else if (a == "--next-colour")
+        nextColour = ParseInt(Value(args, i), "--next-colour", 1, 126);
+    else if (a == "--params")
+        paramsFile = Value(args, i);
+    else if (a == "--save-params")
+        saveParams = Value(args, i);
+    else if (a == "--relabel")
+        relabel = ParseReal(Value(args, i), "--relabel");
+    else if (a == "--dump")
+        dump = Value(args, i);
+    else if (a == "--threads")
+        threads = ParseInt(Value(args, i), "--threads", 1, 64);
+    else if (a == "--json")
+        json = true;
+    else if (a == "--progress")
+        progress = true;
+    else
+        return false;
     return true;
 }
 

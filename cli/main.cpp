@@ -20,7 +20,8 @@ void PrintHelp() {
         "  params write FILE [options]   write a version 2 parameter file (--size --prob --mode\n"
         "                                --lattice --seed --next-colour; seed defaults to 0)\n"
         "  params read FILE              print a parameter file as JSON\n");
-    for (const auto& c : zorvi::cli::ExtraCommands()) std::printf("  %-29s %s\n", c.usage, c.summary);
+    for (const auto& c : zorvi::cli::ExtraCommands())
+        std::printf("  %-29s %s\n", c.usage, c.summary);
     std::printf("\nRun options:\n%s", zorvi::cli::RunOptions::Help());
     for (const auto& c : zorvi::cli::ExtraCommands())
         if (c.help) std::printf("\n%s options:\n%s", c.name, c.help);

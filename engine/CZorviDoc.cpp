@@ -87,7 +87,8 @@ std::uint32_t CZorviDoc::ReseedGenerator() {
 
 void CZorviDoc::ShowAllocationError() {
     if (!host_) return;
-    host_->ShowErrorMessage(params.IsBond() ? "例外発生：)メモリ確保不能" : "例外発生：メモリ確保不能");
+    host_->ShowErrorMessage(params.IsBond() ? "例外発生：)メモリ確保不能"
+                                            : "例外発生：メモリ確保不能");
 }
 
 bool CZorviDoc::RunSimulation() {
@@ -172,7 +173,9 @@ ParameterFile::Status CZorviDoc::Serialize(const std::vector<std::uint8_t>& byte
         params.Prob.text = ProfileSetting::FormatReal(c.prob);
     }
     if (n > 2) params.Mode.SetInt(c.mode == 1 ? 1 : 0);
-    if (n > 3) nextColour = (c.nextColour >= 1 && c.nextColour <= 126) ? static_cast<std::int8_t>(c.nextColour) : 1;
+    if (n > 3)
+        nextColour =
+            (c.nextColour >= 1 && c.nextColour <= 126) ? static_cast<std::int8_t>(c.nextColour) : 1;
     if (n > 4) seed = c.seed;
     if (n > 5) params.LatticeType.SetInt(c.latticeType);
     return parsed.status;
@@ -181,7 +184,9 @@ ParameterFile::Status CZorviDoc::Serialize(const std::vector<std::uint8_t>& byte
 CZorviDoc::OpenResult CZorviDoc::OnOpenDocument(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (host_) host_->ShowFrameworkMessage("Failed to open document.\n" + path + ": " + std::strerror(errno));
+        if (host_)
+            host_->ShowFrameworkMessage("Failed to open document.\n" + path + ": " +
+                                        std::strerror(errno));
         return OpenResult::CannotOpen;
     }
     // Nothing longer than a parameter file is read.
@@ -221,13 +226,15 @@ bool CZorviDoc::OnSaveDocument(const std::string& path) {
     const std::string temp = path + ".part";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
             const std::string reason = std::strerror(errno);
             std::error_code ignored;
             std::filesystem::remove(temp, ignored);
-            if (host_) host_->ShowFrameworkMessage("Failed to save document.\n" + path + ": " + reason);
+            if (host_)
+                host_->ShowFrameworkMessage("Failed to save document.\n" + path + ": " + reason);
             return false;
         }
     }
@@ -235,7 +242,8 @@ bool CZorviDoc::OnSaveDocument(const std::string& path) {
     std::filesystem::rename(temp, path, ec);
     if (ec) {
         std::filesystem::remove(temp, ec);
-        if (host_) host_->ShowFrameworkMessage("Failed to save document.\n" + path + ": " + ec.message());
+        if (host_)
+            host_->ShowFrameworkMessage("Failed to save document.\n" + path + ": " + ec.message());
         return false;
     }
     pathName_ = path;

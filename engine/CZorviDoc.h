@@ -21,7 +21,7 @@ class StatusReporter;
 // The one document: the simulation parameters, the lattice of the last run and the values
 // that describe that run. The view, the output and the status bar only read it.
 class CZorviDoc {
-public:
+  public:
     CZorviDoc(SettingsStore& store, DocumentHost* host, StatusReporter* status);
     CZorviDoc(const CZorviDoc&) = delete;
     CZorviDoc& operator=(const CZorviDoc&) = delete;
@@ -82,7 +82,7 @@ public:
     void SetHost(DocumentHost* host) { host_ = host; }
     void SetStatus(StatusReporter* status);
 
-private:
+  private:
     void ShowAllocationError();
     void Refresh();
 

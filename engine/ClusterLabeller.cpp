@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <thread>
@@ -27,13 +27,15 @@ constexpr std::uint8_t kColourMask = Lattice::kColourMask;
 constexpr std::uint8_t kBottom = 1;
 constexpr std::uint8_t kTop = 2;
 
-inline bool Open(std::uint8_t s) { return (s & kOpen) != 0; }
+inline bool Open(std::uint8_t s) {
+    return (s & kOpen) != 0;
+}
 
 // The shape of the rows of lattice points that a scan walks.
 struct Geometry {
     int kind = 0;  // 0 (square and carpet), 2 or 3
     int n = 0;
-    int width = 0;              // points per row
+    int width = 0;                // points per row
     std::int64_t horizontal = 0;  // horizontal bonds per row
     std::int64_t firstCross = 0;
     std::int64_t crossPerRow = 0;
@@ -135,22 +137,48 @@ struct Run {
 // The open runs of row[0..w), found through a bit per site (the open bit is each byte's top
 // bit, which is what movemask gathers); run starts and ends are the bits whose left or
 // right neighbour is clear.
+// bits[x / 64] bit x % 64 = element x of row[0..w) is open; one spare zero word at the end.
+void OpenBits(const std::uint8_t* row, int w, std::vector<std::uint64_t>& bits) {
+    bits.assign(static_cast<std::size_t>(w / 64 + 2), 0);
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 16 <= w; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const auto m = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v)));
+        bits[static_cast<std::size_t>(x / 64)] |= m << (x % 64);
+    }
+#endif
+    for (; x < w; ++x)
+        if (Open(row[x])) bits[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
+}
+
+// Calls f(j) for every set bit j in i0..i1, in order, until f returns false.
+template <typename F>
+inline void ForBits(const std::uint64_t* bits, int i0, int i1, F&& f) {
+    if (i1 < i0) return;
+    const int last = i1 >> 6;
+    for (int k = i0 >> 6; k <= last; ++k) {
+        std::uint64_t m = bits[k];
+        if (k == (i0 >> 6)) m &= ~std::uint64_t{0} << (i0 & 63);
+        if (k == last) m &= ~std::uint64_t{0} >> (63 - (i1 & 63));
+        for (; m; m &= m - 1)
+            if (!f(k * 64 + std::countr_zero(m))) return;
+    }
+}
+
+inline bool AnyBits(const std::uint64_t* bits, int i0, int i1) {
+    bool any = false;
+    ForBits(bits, i0, i1, [&](int) { return !(any = true); });
+    return any;
+}
+
 class RowRuns {
-public:
+  public:
     void Scan(const std::uint8_t* row, int w) {
         const auto words = static_cast<std::size_t>(w / 64 + 1);
-        bits_.assign(words + 1, 0);
-        if (runs_.size() < static_cast<std::size_t>(w / 2 + 2)) runs_.resize(static_cast<std::size_t>(w / 2 + 2));
-        int x = 0;
-#if defined(__SSE2__)
-        for (; x + 16 <= w; x += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-            const auto m = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v)));
-            bits_[static_cast<std::size_t>(x / 64)] |= m << (x % 64);
-        }
-#endif
-        for (; x < w; ++x)
-            if (Open(row[x])) bits_[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
+        OpenBits(row, w, bits_);
+        if (runs_.size() < static_cast<std::size_t>(w / 2 + 2))
+            runs_.resize(static_cast<std::size_t>(w / 2 + 2));
         std::size_t starts = 0, ends = 0;
         std::uint64_t carry = 0;
         for (std::size_t i = 0; i < words; ++i) {
@@ -158,7 +186,8 @@ public:
             std::uint64_t first = word & ~((word << 1) | carry);
             std::uint64_t last = word & ~((word >> 1) | (bits_[i + 1] << 63));
             const int base = static_cast<int>(i * 64);
-            for (; first; first &= first - 1) runs_[starts++] = {base + std::countr_zero(first), 0, kNone, 0};
+            for (; first; first &= first - 1)
+                runs_[starts++] = {base + std::countr_zero(first), 0, kNone, 0};
             for (; last; last &= last - 1) runs_[ends++].b = base + std::countr_zero(last);
             carry = word >> 63;
         }
@@ -172,7 +201,7 @@ public:
     const Run* begin() const { return runs_.data(); }
     const Run* end() const { return runs_.data() + size_; }
 
-private:
+  private:
     std::vector<std::uint64_t> bits_;
     std::vector<Run> runs_;
     std::size_t size_ = 0;
@@ -203,12 +232,12 @@ inline void ForRunsBelow(const Geometry& g, const RowRuns& below, std::size_t& f
 
 void ExpandRuns(const RowRuns& runs, int w, std::vector<Label>& labels) {
     labels.assign(static_cast<std::size_t>(w), kNone);
-    for (const Run& r : runs)
-        std::fill(labels.begin() + r.a, labels.begin() + r.b + 1, r.label);
+    for (const Run& r : runs) std::fill(labels.begin() + r.a, labels.begin() + r.b + 1, r.label);
 }
 
 template <int K>
-void SiteScan(const std::uint8_t* st, const Geometry g, Band& band, const std::function<void()>& tick) {
+void SiteScan(const std::uint8_t* st, const Geometry g, Band& band,
+              const std::function<void()>& tick) {
     RowRuns a, b;
     RowRuns* prevp = &a;
     RowRuns* curp = &b;
@@ -278,9 +307,15 @@ void SiteSeam(const Geometry& g, const Band& lower, const Band& upper, LabelTabl
             if (d != kNone) t.Union(u + upper.offset, d + lower.offset);
         };
         switch (g.kind) {
-            case 2: ForSitesBelow<2>(g, x, y, join); break;
-            case 3: ForSitesBelow<3>(g, x, y, join); break;
-            default: ForSitesBelow<0>(g, x, y, join); break;
+            case 2:
+                ForSitesBelow<2>(g, x, y, join);
+                break;
+            case 3:
+                ForSitesBelow<3>(g, x, y, join);
+                break;
+            default:
+                ForSitesBelow<0>(g, x, y, join);
+                break;
         }
     }
 }
@@ -321,65 +356,135 @@ inline void BondsBelow(const Geometry& g, int x, int y, Reach& r) {
     }
 }
 
+// The cross row between rows yl and yl+1: its open records as bits, which records end on
+// a range of upper points or start at a range of lower points (always a contiguous range),
+// and the lower point of a record.
 template <int K>
-inline bool AnyBondAboveOpen(const std::uint8_t* st, const Geometry& g, int x, int y) {
-    if (y >= g.n) return false;
-    if constexpr (K == 2) {
-        const std::int64_t base = g.firstCross + y * g.crossPerRow;
-        if (Open(st[base + 2 * x])) return true;
-        if (y & 1) return x < g.n && Open(st[base + 2 * x + 1]);
-        return x > 0 && Open(st[base + 2 * x - 1]);
-    } else if constexpr (K == 3) {
-        return !((x ^ y) & 1) && Open(st[g.firstCross + y * g.crossPerRow + x / 2]);
-    } else {
-        return Open(st[g.firstCross + y * g.crossPerRow + x]);
-    }
-}
+struct CrossRow {
+    std::uint8_t* row = nullptr;
+    std::int64_t base = 0;
+    int n = 0;
+    int lowerOdd = 0;
+    std::vector<std::uint64_t> bits;
 
-inline std::int64_t Horizontal(const Geometry& g, int x, int y) { return y * g.horizontal + x; }
-
-template <int K>
-inline bool NeedsLabel(const std::uint8_t* st, const Geometry& g, const Reach& r, int x, int y) {
-    for (int k = 0; k < r.n; ++k)
-        if (Open(st[r.pos[k]])) return true;
-    if (x + 1 < g.width && Open(st[Horizontal(g, x, y)])) return true;
-    return AnyBondAboveOpen<K>(st, g, x, y);
-}
-
-template <int K>
-void BondScan(const std::uint8_t* st, const Geometry g, Band& band, const std::function<void()>& tick) {
-    const auto w = static_cast<std::size_t>(g.width);
-    std::vector<Label> a(w, kNone), b(w, kNone);
-    Label* prev = a.data();
-    Label* cur = b.data();
-    LabelTable& t = band.table;
-    Reach r;
-    for (int y = band.y0; y < band.y1; ++y) {
-        const bool below = y > band.y0;
-        const std::uint8_t fh = RowFlags(y, g.n);
-        const std::uint8_t fd = static_cast<std::uint8_t>((y == 1 ? kBottom : 0) | (y == g.n ? kTop : 0));
-        for (int x = 0; x < g.width; ++x) {
-            Label l = kNone;
-            if (x > 0) {
-                const std::int64_t h = Horizontal(g, x - 1, y);
-                if (Open(st[h])) {
-                    l = cur[x - 1];
-                    t.Note(l, h, fh);
-                }
-            }
-            BondsBelow<K>(g, x, y, r);
-            if (below) {
-                for (int k = 0; k < r.n; ++k) {
-                    if (!Open(st[r.pos[k]])) continue;
-                    l = t.Join(l, prev[r.x[k]]);
-                    t.Note(l, r.pos[k], fd);
-                }
-            }
-            if (l == kNone && NeedsLabel<K>(st, g, r, x, y)) l = t.New();
-            cur[x] = l;
+    bool Load(std::uint8_t* st, const Geometry& g, int yl) {
+        if (yl < 0 || yl >= g.n) {
+            row = nullptr;
+            return false;
         }
+        base = g.firstCross + yl * g.crossPerRow;
+        row = st + base;
+        n = g.n;
+        lowerOdd = yl & 1;
+        OpenBits(row, static_cast<int>(g.crossPerRow), bits);
+        return true;
+    }
+    const std::uint64_t* Bits() const { return bits.data(); }
+
+    void UpperRange(int a, int b, int& i0, int& i1) const {
+        if constexpr (K == 2) {
+            i0 = lowerOdd ? std::max(2 * a - 1, 0) : 2 * a;
+            i1 = lowerOdd ? 2 * b : std::min(2 * b + 1, 2 * n);
+        } else {
+            LowerRange(a, b, i0, i1);  // the same points stand above and below
+        }
+    }
+    void LowerRange(int a, int b, int& i0, int& i1) const {
+        if constexpr (K == 2) {
+            i0 = lowerOdd ? 2 * a : std::max(2 * a - 1, 0);
+            i1 = lowerOdd ? std::min(2 * b + 1, 2 * n) : 2 * b;
+        } else if constexpr (K == 3) {
+            // records stand at the points lowerOdd + 2k
+            i0 = (a - lowerOdd + 1) / 2;
+            i1 = b < lowerOdd ? -1 : std::min((b - lowerOdd) / 2, n);
+        } else {
+            i0 = a;
+            i1 = b;
+        }
+    }
+    int Lower(int j) const {
+        if constexpr (K == 2)
+            return (j % 2 == 1 && !lowerOdd) ? j / 2 + 1 : j / 2;
+        else if constexpr (K == 3)
+            return lowerOdd + 2 * j;
+        else
+            return j;
+    }
+    bool AnyBelowUpper(int a, int b) const {
+        int i0, i1;
+        UpperRange(a, b, i0, i1);
+        return AnyBits(Bits(), i0, i1);
+    }
+    bool AnyAboveLower(int a, int b) const {
+        int i0, i1;
+        LowerRange(a, b, i0, i1);
+        return AnyBits(Bits(), i0, i1);
+    }
+};
+
+// Walks one row of points as the scans see it, in order of x: runs of points joined by open
+// horizontal bonds, and the single points between them. For each such unit, run(a, b) or
+// point(x) is called with the points it covers.
+template <typename Run2, typename Point>
+inline void ForUnits(const RowRuns& h, int width, Run2&& run, Point&& point) {
+    int x = 0;
+    for (const Run& r : h) {
+        for (; x < r.a; ++x) point(x);
+        run(r.a, r.b + 1);  // bonds a..b join the points a..b+1
+        x = r.b + 2;
+    }
+    for (; x < width; ++x) point(x);
+}
+
+template <int K>
+void BondScan(std::uint8_t* st, const Geometry g, Band& band, const std::function<void()>& tick) {
+    const auto w = static_cast<std::size_t>(g.width);
+    std::vector<Label> pa(w, kNone), pb(w, kNone);
+    Label* prev = pa.data();
+    Label* cur = pb.data();
+    LabelTable& t = band.table;
+    RowRuns h;
+    CrossRow<K> down, up;
+    down.Load(st, g, band.y0 - 1);
+    for (int y = band.y0; y < band.y1; ++y) {
+        const std::int64_t hbase = y * g.horizontal;
+        h.Scan(st + hbase, static_cast<int>(g.horizontal));
+        up.Load(st, g, y);
+        const bool below = y > band.y0;
+        const bool seam = y == band.y0 && y > 0;
+        const std::uint8_t fh = RowFlags(y, g.n);
+        const std::uint8_t fd =
+            static_cast<std::uint8_t>((y == 1 ? kBottom : 0) | (y == g.n ? kTop : 0));
+        // Joins the unit of points a..b with the points below it; returns the unit's label.
+        auto joinBelow = [&](int a, int b) {
+            Label l = kNone;
+            int i0, i1;
+            down.UpperRange(a, b, i0, i1);
+            ForBits(down.Bits(), i0, i1, [&](int j) {
+                l = t.Join(l, prev[down.Lower(j)]);
+                t.Note(l, down.base + j, fd);
+                return true;
+            });
+            return l;
+        };
+        ForUnits(
+            h, g.width,
+            [&](int a, int b) {
+                Label l = below ? joinBelow(a, b) : kNone;
+                if (l == kNone) l = t.New();
+                t.Note(l, hbase + a, fh, static_cast<std::uint32_t>(b - a));
+                std::fill(cur + a, cur + b + 1, l);
+            },
+            [&](int x) {
+                Label l = below ? joinBelow(x, x) : kNone;
+                if (l == kNone &&
+                    ((seam && down.AnyBelowUpper(x, x)) || (up.row && up.AnyAboveLower(x, x))))
+                    l = t.New();
+                cur[x] = l;
+            });
         if (y == band.y0) band.firstRow.assign(cur, cur + w);
         std::swap(prev, cur);
+        std::swap(down, up);
         tick();
     }
     band.lastRow.assign(prev, prev + w);
@@ -389,30 +494,57 @@ template <int K>
 void BondPaint(std::uint8_t* st, const Geometry g, const Band& band, const std::uint8_t* colourOf,
                const std::function<void()>& tick) {
     const auto w = static_cast<std::size_t>(g.width);
-    std::vector<std::uint8_t> a(w, 0), b(w, 0);
-    std::uint8_t* prev = a.data();
-    std::uint8_t* cur = b.data();
+    std::vector<std::uint8_t> pa(w, 0), pb(w, 0);
+    std::uint8_t* prev = pa.data();
+    std::uint8_t* cur = pb.data();
     Label next = band.offset;
-    Reach r;
+    RowRuns h;
+    CrossRow<K> down, up;
+    down.Load(st, g, band.y0 - 1);
     for (int y = band.y0; y < band.y1; ++y) {
+        std::uint8_t* hrow = st + y * g.horizontal;
+        h.Scan(hrow, static_cast<int>(g.horizontal));
+        up.Load(st, g, y);
         const bool below = y > band.y0;
-        for (int x = 0; x < g.width; ++x) {
+        const bool seam = y == band.y0 && y > 0;
+        // The colour the unit a..b takes from the points below it, or 0.
+        auto colourBelow = [&](int a, int b) {
             std::uint8_t c = 0;
-            const std::int64_t h = x > 0 ? Horizontal(g, x - 1, y) : 0;
-            const bool left = x > 0 && Open(st[h]);
-            if (left) c = cur[x - 1];
-            BondsBelow<K>(g, x, y, r);
-            if (c == 0 && below) {
-                for (int k = 0; k < r.n && c == 0; ++k)
-                    if (Open(st[r.pos[k]])) c = prev[r.x[k]];
-            }
-            if (c == 0 && NeedsLabel<K>(st, g, r, x, y)) c = colourOf[next++];
-            cur[x] = c;
-            if (left) st[h] = static_cast<std::uint8_t>(kOpen | c);
-            for (int k = 0; k < r.n; ++k)
-                if (Open(st[r.pos[k]])) st[r.pos[k]] = static_cast<std::uint8_t>(kOpen | c);
-        }
+            int i0, i1;
+            down.UpperRange(a, b, i0, i1);
+            ForBits(down.Bits(), i0, i1, [&](int j) {
+                c = prev[down.Lower(j)];
+                return false;
+            });
+            return c;
+        };
+        // Every open record reaching down from a..b takes colour c.
+        auto paintBelow = [&](int a, int b, std::uint8_t c) {
+            if (!down.row) return;
+            int i0, i1;
+            down.UpperRange(a, b, i0, i1);
+            const auto open = static_cast<std::uint8_t>(kOpen | c);
+            for (int j = i0; j <= i1; ++j) down.row[j] = Open(down.row[j]) ? open : down.row[j];
+        };
+        ForUnits(
+            h, g.width,
+            [&](int a, int b) {
+                std::uint8_t c = below ? colourBelow(a, b) : 0;
+                if (c == 0) c = colourOf[next++];
+                std::memset(hrow + a, kOpen | c, static_cast<std::size_t>(b - a));
+                std::fill(cur + a, cur + b + 1, c);
+                paintBelow(a, b, c);
+            },
+            [&](int x) {
+                std::uint8_t c = below ? colourBelow(x, x) : 0;
+                if (c == 0 &&
+                    ((seam && down.AnyBelowUpper(x, x)) || (up.row && up.AnyAboveLower(x, x))))
+                    c = colourOf[next++];
+                cur[x] = c;
+                if (c != 0) paintBelow(x, x, c);
+            });
         std::swap(prev, cur);
+        std::swap(down, up);
         tick();
     }
 }
@@ -420,13 +552,20 @@ void BondPaint(std::uint8_t* st, const Geometry g, const Band& band, const std::
 void BondSeam(const std::uint8_t* st, const Geometry& g, const Band& lower, const Band& upper,
               LabelTable& t) {
     const int y = upper.y0;
-    const std::uint8_t fd = static_cast<std::uint8_t>((y == 1 ? kBottom : 0) | (y == g.n ? kTop : 0));
+    const std::uint8_t fd =
+        static_cast<std::uint8_t>((y == 1 ? kBottom : 0) | (y == g.n ? kTop : 0));
     Reach r;
     for (int x = 0; x < g.width; ++x) {
         switch (g.kind) {
-            case 2: BondsBelow<2>(g, x, y, r); break;
-            case 3: BondsBelow<3>(g, x, y, r); break;
-            default: BondsBelow<0>(g, x, y, r); break;
+            case 2:
+                BondsBelow<2>(g, x, y, r);
+                break;
+            case 3:
+                BondsBelow<3>(g, x, y, r);
+                break;
+            default:
+                BondsBelow<0>(g, x, y, r);
+                break;
         }
         for (int k = 0; k < r.n; ++k) {
             if (!Open(st[r.pos[k]])) continue;
@@ -441,7 +580,8 @@ void BondSeam(const std::uint8_t* st, const Geometry& g, const Band& lower, cons
 
 // Runs work(band, tick) for every band: band 0 on the calling thread, which alone talks to
 // the progress meter, the others on worker threads.
-void ForEachBand(std::vector<Band>& bands, const std::function<void(Band&, const std::function<void()>&)>& work,
+void ForEachBand(std::vector<Band>& bands,
+                 const std::function<void(Band&, const std::function<void()>&)>& work,
                  const std::function<void(std::int64_t)>& progress) {
     std::atomic<std::int64_t> rows{0};
     const std::function<void()> count = [&] { rows.fetch_add(1, std::memory_order_relaxed); };
@@ -538,7 +678,8 @@ std::vector<std::uint8_t> ResolveColours(LabelTable& t, bool bonds, std::int64_t
     const auto words = static_cast<std::size_t>(elementCount / 64 + 1);
     std::vector<std::uint64_t> marks(words, 0);
     for (std::size_t l = 0; l < n; ++l)
-        if (static_cast<std::size_t>(t.parent[l]) == l) marks[t.key[l] / 64] |= std::uint64_t{1} << (t.key[l] % 64);
+        if (static_cast<std::size_t>(t.parent[l]) == l)
+            marks[t.key[l] / 64] |= std::uint64_t{1} << (t.key[l] % 64);
     std::vector<std::uint32_t> before(words);
     std::uint32_t running = 0;
     for (std::size_t i = 0; i < words; ++i) {
@@ -550,7 +691,8 @@ std::vector<std::uint8_t> ResolveColours(LabelTable& t, bool bonds, std::int64_t
         if (r == l) {
             const std::uint32_t k = t.key[l];
             const std::uint64_t lower = marks[k / 64] & ((std::uint64_t{1} << (k % 64)) - 1);
-            colourOf[l] = ColourOfRank(first, before[k / 64] + static_cast<std::uint32_t>(std::popcount(lower)));
+            colourOf[l] = ColourOfRank(
+                first, before[k / 64] + static_cast<std::uint32_t>(std::popcount(lower)));
         } else {
             colourOf[l] = colourOf[r];
         }
@@ -560,7 +702,7 @@ std::vector<std::uint8_t> ResolveColours(LabelTable& t, bool bonds, std::int64_t
 
 template <int K>
 std::int64_t LabelKind(Lattice& lattice, const Geometry& g, std::vector<Band>& bands, int first,
-               ProgressMeter* meter, ClusterStats* stats) {
+                       ProgressMeter* meter, ClusterStats* stats) {
     const bool bonds = lattice.Layout().Bonds();
     std::uint8_t* st = lattice.States();
     const std::int64_t count = lattice.Count();
@@ -593,7 +735,8 @@ std::int64_t LabelKind(Lattice& lattice, const Geometry& g, std::vector<Band>& b
             SiteSeam(g, bands[i - 1], bands[i], table);
     }
     std::int64_t clusters = 0;
-    const std::vector<std::uint8_t> colourOf = ResolveColours(table, bonds, count, first, clusters, stats);
+    const std::vector<std::uint8_t> colourOf =
+        ResolveColours(table, bonds, count, first, clusters, stats);
     table = LabelTable();
 
     ForEachBand(
@@ -636,7 +779,8 @@ void ClusterLabeller::Label(Lattice& lattice, std::int8_t& nextColour, ProgressM
     g.firstCross = layout.FirstCrossBond();
     g.crossPerRow = layout.CrossPerRow();
 
-    int threads = options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
+    int threads = options.threads > 0 ? options.threads
+                                      : static_cast<int>(std::thread::hardware_concurrency());
     threads = std::clamp(threads, 1, 64);
     const int rows = g.n + 1;
     const int bandCount = std::clamp(rows / 64, 1, threads);
@@ -647,9 +791,15 @@ void ClusterLabeller::Label(Lattice& lattice, std::int8_t& nextColour, ProgressM
     }
     std::int64_t clusters = 0;
     switch (g.kind) {
-        case 2: clusters = LabelKind<2>(lattice, g, bands, nextColour, meter, options.stats); break;
-        case 3: clusters = LabelKind<3>(lattice, g, bands, nextColour, meter, options.stats); break;
-        default: clusters = LabelKind<0>(lattice, g, bands, nextColour, meter, options.stats); break;
+        case 2:
+            clusters = LabelKind<2>(lattice, g, bands, nextColour, meter, options.stats);
+            break;
+        case 3:
+            clusters = LabelKind<3>(lattice, g, bands, nextColour, meter, options.stats);
+            break;
+        default:
+            clusters = LabelKind<0>(lattice, g, bands, nextColour, meter, options.stats);
+            break;
     }
     nextColour = ColourAfter(nextColour, clusters);
 }

@@ -24,7 +24,7 @@ struct ClusterStats {
 // hands out the final colours, so no label is stored per element. Bond lattices are
 // labelled through their points: a bond's cluster is that of its end points.
 class ClusterLabeller {
-public:
+  public:
     struct Options {
         int threads = 0;  // 0: one per core
         ClusterStats* stats = nullptr;

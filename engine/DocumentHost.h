@@ -10,7 +10,7 @@ class CZorviDoc;
 // main frame; the command line and the tests implement it plainly. Every operation must
 // be safe to call before the main window exists.
 class DocumentHost {
-public:
+  public:
     virtual ~DocumentHost() = default;
 
     virtual bool MainFrameExists() const = 0;

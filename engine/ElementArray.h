@@ -10,7 +10,7 @@ namespace zorvi {
 // Empty unless the lattice holds elements of this kind.
 template <typename Record, bool Bonds>
 class ElementArray {
-public:
+  public:
     explicit ElementArray(const Lattice& lattice) : lattice_(lattice) {}
 
     bool empty() const { return lattice_.Empty() || lattice_.Layout().Bonds() != Bonds; }
@@ -22,7 +22,7 @@ public:
             return lattice_.Site(i);
     }
 
-private:
+  private:
     const Lattice& lattice_;
 };
 

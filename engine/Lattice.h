@@ -13,7 +13,7 @@ namespace zorvi {
 // hole mark). Coordinates follow from the position by arithmetic, so a record as the
 // readers know it is put together on demand.
 class Lattice {
-public:
+  public:
     static constexpr std::uint8_t kOpen = 0x80;
     static constexpr std::uint8_t kColourMask = 0x7F;
     static constexpr std::uint8_t kHole = 0x7F;  // closed, colour 0, value 1.1
@@ -52,7 +52,7 @@ public:
     // The largest word that opens at p, or -1 when none does: open <=> word <= limit.
     static std::int64_t OpenLimit(double p);
 
-private:
+  private:
     static std::size_t Index(std::int64_t i) { return static_cast<std::size_t>(i); }
 
     LatticeLayout layout_;

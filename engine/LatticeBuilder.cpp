@@ -16,7 +16,7 @@ namespace zorvi {
 namespace {
 
 class StageClock {
-public:
+  public:
     explicit StageClock(std::vector<LatticeBuilder::StageTime>& times) : times_(times) {}
     void Lap(const char* name) {
         const auto now = std::chrono::steady_clock::now();
@@ -24,7 +24,7 @@ public:
         last_ = now;
     }
 
-private:
+  private:
     std::vector<LatticeBuilder::StageTime>& times_;
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };

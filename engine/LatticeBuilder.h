@@ -17,7 +17,7 @@ struct SimulationParameters;
 // numbers and opening, the carpet holes, the labelling. Every stage shows its activity
 // message and moves the progress bar as the status bar expects.
 class LatticeBuilder {
-public:
+  public:
     enum class Result { Built, NoElements, NoMemory };
     struct StageTime {
         std::string name;
@@ -39,7 +39,7 @@ public:
     // Bytes a run of this layout needs at its peak, for the check before allocating.
     static std::uint64_t BytesNeeded(std::int64_t count);
 
-private:
+  private:
     StatusReporter* status_;
     int threads_ = 0;
     ClusterStats* stats_ = nullptr;

@@ -40,8 +40,8 @@ LatticeLayout::LatticeLayout(std::int32_t kind, std::int32_t n, bool bonds)
         firstCross_ = kind == 3 ? std::int64_t{n + 1} * (2 * n + 1) : std::int64_t{n} * (n + 1);
 }
 
-void LatticeLayout::BondEnds(std::int64_t pos, std::int32_t& x1, std::int32_t& y1,
-                             std::int32_t& x2, std::int32_t& y2) const {
+void LatticeLayout::BondEnds(std::int64_t pos, std::int32_t& x1, std::int32_t& y1, std::int32_t& x2,
+                             std::int32_t& y2) const {
     if (pos < firstCross_) {
         const std::int32_t h = HorizontalPerRow();
         y1 = y2 = static_cast<std::int32_t>(pos / h);

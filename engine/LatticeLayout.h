@@ -9,7 +9,7 @@ namespace zorvi {
 // The fixed array order of every lattice: how many elements a run has, where each one
 // sits and which coordinates a position stands for. Everything follows by arithmetic.
 class LatticeLayout {
-public:
+  public:
     LatticeLayout() = default;
     LatticeLayout(std::int32_t kind, std::int32_t n, bool bonds);
 
@@ -46,7 +46,7 @@ public:
     SiteRecord SiteShape(std::int64_t pos) const;
     BondRecord BondShape(std::int64_t pos) const;
 
-private:
+  private:
     std::int32_t kind_ = 0;
     std::int32_t n_ = 0;
     bool bonds_ = false;

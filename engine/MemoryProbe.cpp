@@ -29,6 +29,8 @@ std::uint64_t MemoryProbe::AvailableBytes() {
     return source ? source() : ReadMemAvailable();
 }
 
-void MemoryProbe::SetSource(Source source) { CurrentSource() = std::move(source); }
+void MemoryProbe::SetSource(Source source) {
+    CurrentSource() = std::move(source);
+}
 
 }  // namespace zorvi

@@ -9,7 +9,7 @@ namespace zorvi {
 
 // A settings store held in memory; it also keeps the log of writes, in order.
 class MemorySettingsStore : public SettingsStore {
-public:
+  public:
     std::optional<std::int32_t> ReadInt(const std::string& name) const override;
     std::optional<std::string> ReadString(const std::string& name) const override;
     void WriteInt(const std::string& name, std::int32_t value) override;
@@ -19,7 +19,7 @@ public:
     const std::vector<std::string>& WriteLog() const { return writeLog_; }
     void ClearWriteLog() { writeLog_.clear(); }
 
-private:
+  private:
     std::map<std::string, std::string> values_;
     std::vector<std::string> writeLog_;
 };

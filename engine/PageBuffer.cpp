@@ -13,6 +13,8 @@ void* MapPages(std::size_t bytes) {
     return p;
 }
 
-void UnmapPages(void* p, std::size_t bytes) { munmap(p, bytes); }
+void UnmapPages(void* p, std::size_t bytes) {
+    munmap(p, bytes);
+}
 
 }  // namespace zorvi::detail

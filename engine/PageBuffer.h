@@ -10,7 +10,7 @@ namespace zorvi {
 // Allocate() returns false instead of throwing when the memory cannot be had.
 template <typename T>
 class PageBuffer {
-public:
+  public:
     PageBuffer() = default;
     ~PageBuffer() { Release(); }
     PageBuffer(const PageBuffer&) = delete;
@@ -35,7 +35,7 @@ public:
     T& operator[](std::size_t i) { return data_[i]; }
     const T& operator[](std::size_t i) const { return data_[i]; }
 
-private:
+  private:
     T* data_ = nullptr;
     std::size_t size_ = 0;
 };

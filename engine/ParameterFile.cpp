@@ -16,7 +16,7 @@ void Put(std::vector<std::uint8_t>& out, T v) {
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
     template <typename T>
     bool Get(T& v) {
@@ -26,7 +26,7 @@ public:
         return true;
     }
 
-private:
+  private:
     const std::vector<std::uint8_t>& bytes_;
     std::size_t pos_ = 0;
 };

@@ -11,7 +11,7 @@ namespace zorvi {
 // version 2) LatticeType, little-endian and without gaps. Version 2 is written; versions 1
 // and 2 are read.
 class ParameterFile {
-public:
+  public:
     static constexpr std::uint32_t kTag = 0xABCD;
     static constexpr std::size_t kVersion1Size = 25;
     static constexpr std::size_t kVersion2Size = 29;
@@ -28,11 +28,11 @@ public:
 
     enum class Status {
         Ok,
-        Empty,           // nothing to read: the parameters stay
-        WrongFormat,     // the tag is not 0xABCD
-        WrongVersion,    // a version other than 1 and 2
-        OutOfRange,      // Size outside 1..10000 or LatticeType outside 0..3
-        Truncated,       // ends before the last field of its version
+        Empty,         // nothing to read: the parameters stay
+        WrongFormat,   // the tag is not 0xABCD
+        WrongVersion,  // a version other than 1 and 2
+        OutOfRange,    // Size outside 1..10000 or LatticeType outside 0..3
+        Truncated,     // ends before the last field of its version
     };
 
     struct Parsed {

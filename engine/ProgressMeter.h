@@ -10,7 +10,7 @@ namespace zorvi {
 // calling StepProgress(k, total) for every k up to i would make, but only those that move
 // the bar, so a loop over millions of elements touches the status bar about 100 times.
 class ProgressMeter {
-public:
+  public:
     explicit ProgressMeter(StatusReporter* sink) : sink_(sink) {}
 
     void SetStatus(const char* text);
@@ -23,7 +23,7 @@ public:
     std::int64_t Stride() const { return stride_; }
     int Position() const { return position_; }
 
-private:
+  private:
     StatusReporter* sink_;
     int position_ = 0;
     std::int64_t total_ = 0;

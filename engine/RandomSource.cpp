@@ -49,7 +49,8 @@ void RandomSource::Twist() {
 void RandomSource::Fill(std::uint32_t* out, std::size_t n) {
     while (n > 0) {
         if (index_ == kStateSize) Twist();
-        const std::size_t take = std::min<std::size_t>(n, static_cast<std::size_t>(kStateSize - index_));
+        const std::size_t take =
+            std::min<std::size_t>(n, static_cast<std::size_t>(kStateSize - index_));
         const std::uint32_t* src = state_.data() + index_;
         for (std::size_t k = 0; k < take; ++k) out[k] = Temper(src[k]);
         out += take;
@@ -61,7 +62,8 @@ void RandomSource::Fill(std::uint32_t* out, std::size_t n) {
 void RandomSource::Discard(std::size_t n) {
     while (n > 0) {
         if (index_ == kStateSize) Twist();
-        const std::size_t take = std::min<std::size_t>(n, static_cast<std::size_t>(kStateSize - index_));
+        const std::size_t take =
+            std::min<std::size_t>(n, static_cast<std::size_t>(kStateSize - index_));
         n -= take;
         index_ += static_cast<int>(take);
     }

@@ -10,7 +10,7 @@ namespace zorvi {
 // word itself is all a lattice needs to keep. Fill() produces the same stream as
 // NextWord(), 624 words at a time in loops the compiler vectorises.
 class RandomSource {
-public:
+  public:
     static constexpr int kStateSize = 624;
     static constexpr int kWarmUp = 100000;
 
@@ -40,7 +40,7 @@ public:
     // The low 32 bits of the calendar time in whole seconds.
     static std::uint32_t ClockSeed();
 
-private:
+  private:
     void Twist();
 
     alignas(64) std::array<std::uint32_t, kStateSize> state_{};

@@ -9,7 +9,7 @@ namespace zorvi {
 // The per-user settings section "Settings". The desktop program implements it over
 // QSettings; tests and the command line use MemorySettingsStore.
 class SettingsStore {
-public:
+  public:
     virtual ~SettingsStore() = default;
     virtual std::optional<std::int32_t> ReadInt(const std::string& name) const = 0;
     virtual std::optional<std::string> ReadString(const std::string& name) const = 0;

@@ -9,7 +9,7 @@ namespace zorvi {
 // bar of pane 2, each change painted at once. Called only on the thread that started the
 // operation.
 class StatusReporter {
-public:
+  public:
     virtual ~StatusReporter() = default;
     virtual void SetStatusText(const std::string& text) = 0;
     virtual void ResetProgress() = 0;

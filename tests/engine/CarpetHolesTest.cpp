@@ -46,7 +46,8 @@ TEST(CarpetHoles, RowMaskAgreesWithThePointTest) {
             const bool any = CarpetHoles::RowMask(y, n, mask);
             bool seen = false;
             for (int x = 0; x <= n; ++x) {
-                ASSERT_EQ(mask[static_cast<std::size_t>(x)] != 0, CarpetHoles::InHole(x, y, n)) << n << " " << x << "," << y;
+                ASSERT_EQ(mask[static_cast<std::size_t>(x)] != 0, CarpetHoles::InHole(x, y, n))
+                    << n << " " << x << "," << y;
                 seen = seen || mask[static_cast<std::size_t>(x)];
             }
             EXPECT_EQ(any, seen);

@@ -16,8 +16,8 @@ namespace {
 struct SeededRun {
     MemorySettingsStore store;
     CZorviDoc doc{store, nullptr, nullptr};
-    SeededRun(int kind, int n, bool bonds, double p, std::uint32_t seed, int threads, int nextColour = 1,
-        ClusterStats* stats = nullptr) {
+    SeededRun(int kind, int n, bool bonds, double p, std::uint32_t seed, int threads,
+              int nextColour = 1, ClusterStats* stats = nullptr) {
         doc.SetStatsSink(stats);
         doc.params.LatticeType.SetInt(kind);
         doc.params.Size.SetInt(n);
@@ -39,7 +39,8 @@ void ExpectSame(const reference::Model& m, const CZorviDoc& doc) {
         for (std::int64_t i = 0; i < m.Count(); ++i) {
             const BondRecord a = doc.bonds[i];
             const BondRecord& b = m.bondRecords[static_cast<std::size_t>(i)];
-            ASSERT_TRUE(a.end1.x == b.end1.x && a.end1.y == b.end1.y && a.end2.x == b.end2.x && a.end2.y == b.end2.y)
+            ASSERT_TRUE(a.end1.x == b.end1.x && a.end1.y == b.end1.y && a.end2.x == b.end2.x &&
+                        a.end2.y == b.end2.y)
                 << "bond " << i;
             ASSERT_EQ(a.value, b.value) << "bond " << i;
             ASSERT_EQ(a.open, b.open) << "bond " << i;
@@ -69,8 +70,8 @@ TEST_P(AgainstReference, RecordsAndColoursMatch) {
         for (int threads : {1, 2, 3}) {
             const std::uint32_t seed = 1000u + static_cast<std::uint32_t>(n * 7 + kind);
             const int start = 120;  // close to the wrap at 126
-            SCOPED_TRACE(::testing::Message() << "kind " << kind << " bonds " << bonds << " n " << n << " p " << p
-                                              << " threads " << threads);
+            SCOPED_TRACE(::testing::Message() << "kind " << kind << " bonds " << bonds << " n " << n
+                                              << " p " << p << " threads " << threads);
             SeededRun run(kind, n, bonds, p, seed, threads, start);
             const reference::Model m = reference::Run(kind, n, bonds, p, seed, start);
             ExpectSame(m, run.doc);
@@ -115,8 +116,10 @@ TEST(ClusterLabeller, ColoursCycleThrough126) {
     EXPECT_EQ(next, 75);
     std::vector<int> colours;
     for (std::int64_t i = 0; i < lattice.Count(); ++i)
-        if (lattice.IsOpen(i)) colours.push_back(lattice.Colour(i));
-        else EXPECT_EQ(lattice.Colour(i), 0);
+        if (lattice.IsOpen(i))
+            colours.push_back(lattice.Colour(i));
+        else
+            EXPECT_EQ(lattice.Colour(i), 0);
     ASSERT_EQ(colours.size(), 200u);
     EXPECT_EQ(colours[0], 1);
     EXPECT_EQ(colours[125], 126);

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class FakeHost : public DocumentHost {
-public:
+  public:
     bool exists = true;
     bool initialised = true;
     std::vector<std::string> calls;
@@ -30,23 +30,27 @@ public:
     void UpdateInfoText(const CZorviDoc&) override { calls.push_back("info"); }
     void UpdateAllViews() override { calls.push_back("views"); }
     void ShowErrorMessage(const std::string& text) override { errors.push_back(text); }
-    void ShowFrameworkMessage(const std::string& text) override { errors.push_back("framework: " + text); }
+    void ShowFrameworkMessage(const std::string& text) override {
+        errors.push_back("framework: " + text);
+    }
     void RunStarting() override { calls.push_back("run"); }
 };
 
 class Document : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("zorvi-doc-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("zorvi-doc-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
         doc.SetSeedSource([this] { return ++seeds; });
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string File(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const auto path = (dir / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                   static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return path;
     }
     SimulationParameters With(double p, int n) {
@@ -152,8 +156,10 @@ TEST_F(Document, RefusedShortAndMissingFiles) {
     version3[0] = 3;
     auto huge = bytes;
     huge[7] = 0x40;  // Size 2^30
-    for (auto [name, data, message] : std::vector<std::tuple<std::string, std::vector<std::uint8_t>, std::string>>{
-             {"v3", version3, "ファイルのバージョンが一致しません。"}, {"huge", huge, "ファイルの値が範囲外です。"}}) {
+    for (auto [name, data, message] :
+         std::vector<std::tuple<std::string, std::vector<std::uint8_t>, std::string>>{
+             {"v3", version3, "ファイルのバージョンが一致しません。"},
+             {"huge", huge, "ファイルの値が範囲外です。"}}) {
         host.errors.clear();
         doc.params.Size.SetInt(7);
         EXPECT_EQ(doc.OnOpenDocument(File(name, data)), CZorviDoc::OpenResult::Refused);

@@ -19,7 +19,7 @@ struct Coords {
 };
 
 class ErrorHost : public DocumentHost {
-public:
+  public:
     bool MainFrameExists() const override { return true; }
     bool MainFrameInitialised() const override { return true; }
     void RefreshSettingsControls() override {}
@@ -67,7 +67,17 @@ TEST(LatticeLayout, SmallBondArraysHaveTheirOrderAndFirstCrossBond) {
     const std::vector<Case> cases = {
         {0, 1, 2, {{0, 0, 1, 0}, {0, 1, 1, 1}, {0, 0, 0, 1}, {1, 0, 1, 1}}},
         {2, 1, 2, {{0, 0, 1, 0}, {0, 1, 1, 1}, {0, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 1, 1}}},
-        {3, 1, 6, {{0, 0, 1, 0}, {1, 0, 2, 0}, {2, 0, 3, 0}, {0, 1, 1, 1}, {1, 1, 2, 1}, {2, 1, 3, 1}, {0, 0, 0, 1}, {2, 0, 2, 1}}},
+        {3,
+         1,
+         6,
+         {{0, 0, 1, 0},
+          {1, 0, 2, 0},
+          {2, 0, 3, 0},
+          {0, 1, 1, 1},
+          {1, 1, 2, 1},
+          {2, 1, 3, 1},
+          {0, 0, 0, 1},
+          {2, 0, 2, 1}}},
     };
     for (const auto& c : cases) {
         Fixture f(c.kind, c.n, true);
@@ -84,13 +94,16 @@ TEST(LatticeLayout, LargerRowsOfTheCrossBlocks) {
     ASSERT_EQ(t.size(), 16u);
     // Row 1 (odd) of the cross block: verticals and right-rising diagonals.
     EXPECT_EQ(std::vector<Coords>(t.begin() + 11, t.end()),
-              (std::vector<Coords>{{0, 1, 0, 2}, {0, 1, 1, 2}, {1, 1, 1, 2}, {1, 1, 2, 2}, {2, 1, 2, 2}}));
+              (std::vector<Coords>{
+                  {0, 1, 0, 2}, {0, 1, 1, 2}, {1, 1, 1, 2}, {1, 1, 2, 2}, {2, 1, 2, 2}}));
     Fixture honey(3, 2, true);
     ASSERT_TRUE(honey.Run());
     const auto h = honey.Bonds();
     ASSERT_EQ(h.size(), 21u);
-    EXPECT_EQ(std::vector<Coords>(h.begin() + 15, h.end()),
-              (std::vector<Coords>{{0, 0, 0, 1}, {2, 0, 2, 1}, {4, 0, 4, 1}, {1, 1, 1, 2}, {3, 1, 3, 2}, {5, 1, 5, 2}}));
+    EXPECT_EQ(
+        std::vector<Coords>(h.begin() + 15, h.end()),
+        (std::vector<Coords>{
+            {0, 0, 0, 1}, {2, 0, 2, 1}, {4, 0, 4, 1}, {1, 1, 1, 2}, {3, 1, 3, 2}, {5, 1, 5, 2}}));
     Fixture sites(3, 1, false);
     ASSERT_TRUE(sites.Run());
     ASSERT_EQ(sites.doc.sites.size(), 8);
@@ -99,7 +112,8 @@ TEST(LatticeLayout, LargerRowsOfTheCrossBlocks) {
 }
 
 TEST(LatticeBuilder, StagesShowTheirMessagesInOrder) {
-    const std::vector<std::string> square = {"メモリ確保中", "座標初期化中", "パーコレーション中", "クラスターに色つけ中"};
+    const std::vector<std::string> square = {"メモリ確保中", "座標初期化中", "パーコレーション中",
+                                             "クラスターに色つけ中"};
     std::vector<std::string> carpet = square;
     carpet.insert(carpet.begin() + 3, "シェルピンスキーカーペットを設定中");
     for (int kind = 0; kind < 4; ++kind)
@@ -114,13 +128,14 @@ TEST(LatticeBuilder, StagesShowTheirMessagesInOrder) {
 TEST(LatticeBuilder, EveryStageFillsTheBarOnceAndSmallRunsNeverMoveIt) {
     Fixture big(1, 40, false);  // 1681 sites: a step every 16 records
     ASSERT_TRUE(big.Run());
-    for (const char* stage : {"座標初期化中", "パーコレーション中", "シェルピンスキーカーペットを設定中", "クラスターに色つけ中"}) {
+    for (const char* stage : {"座標初期化中", "パーコレーション中",
+                              "シェルピンスキーカーペットを設定中", "クラスターに色つけ中"}) {
         const auto steps = big.status.StepsDuring(stage);
         ASSERT_EQ(steps.size(), 100u) << stage;
         EXPECT_EQ(steps.back().position, 100);
         for (const auto& s : steps) EXPECT_EQ(s.i % 16, 0);
     }
-    EXPECT_EQ(big.status.StepsDuring("座標初期化中").front().i, 16);  // counted from 1
+    EXPECT_EQ(big.status.StepsDuring("座標初期化中").front().i, 16);       // counted from 1
     EXPECT_EQ(big.status.StepsDuring("パーコレーション中").front().i, 0);  // counted from 0
 
     Fixture small(0, 9, false);  // 100 records
@@ -164,7 +179,8 @@ TEST(LatticeBuilder, CarpetRemovesHolesAfterDrawingAndSharesTheSquaresNumbers) {
     ASSERT_TRUE(nine.Run());
     std::vector<std::pair<int, int>> holes;
     for (std::int64_t i = 0; i < nine.doc.elementCount; ++i)
-        if (nine.doc.sites[i].value == 1.1) holes.push_back({nine.doc.sites[i].x, nine.doc.sites[i].y});
+        if (nine.doc.sites[i].value == 1.1)
+            holes.push_back({nine.doc.sites[i].x, nine.doc.sites[i].y});
     EXPECT_EQ(holes, (std::vector<std::pair<int, int>>{{4, 4}, {5, 4}, {4, 5}, {5, 5}}));
 }
 
@@ -174,7 +190,8 @@ TEST(LatticeBuilder, ARunThatDoesNotFitIsRefusedBeforeItStarts) {
         Fixture f(0, 100, bonds);
         EXPECT_FALSE(f.Run());
         ASSERT_EQ(f.host.errors.size(), 1u);
-        EXPECT_EQ(f.host.errors[0], bonds ? "例外発生：)メモリ確保不能" : "例外発生：メモリ確保不能");
+        EXPECT_EQ(f.host.errors[0],
+                  bonds ? "例外発生：)メモリ確保不能" : "例外発生：メモリ確保不能");
         EXPECT_EQ(f.doc.elementCount, 0);
         EXPECT_FALSE(f.doc.HasPicture());
     }

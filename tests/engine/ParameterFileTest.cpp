@@ -8,15 +8,16 @@ using Bytes = std::vector<std::uint8_t>;
 
 TEST(ParameterFile, WritesTheTwentyNineBytesOfVersionTwo) {
     ParameterFile::Contents c;  // N = 25, p = 0.5, bond, colour 1, seed 0, square
-    const Bytes expected = {0x02, 0x00, 0xCD, 0xAB, 0x19, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                            0x00, 0xE0, 0x3F, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
-                            0x00, 0x00, 0x00, 0x00};
+    const Bytes expected = {0x02, 0x00, 0xCD, 0xAB, 0x19, 0x00, 0x00, 0x00, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0x00, 0xE0, 0x3F, 0x01, 0x00, 0x00, 0x00,
+                            0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     EXPECT_EQ(ParameterFile::Encode(c), expected);
 }
 
 TEST(ParameterFile, RoundTripKeepsEveryBitOfTheProbability) {
     ParameterFile::Contents c;
-    c.size = 10000, c.prob = 0.59274621, c.mode = 0, c.nextColour = 126, c.seed = 0xFFFFFFFEu, c.latticeType = 3;
+    c.size = 10000, c.prob = 0.59274621, c.mode = 0, c.nextColour = 126, c.seed = 0xFFFFFFFEu,
+    c.latticeType = 3;
     const auto parsed = ParameterFile::Decode(ParameterFile::Encode(c));
     ASSERT_EQ(parsed.status, Status::Ok);
     EXPECT_EQ(parsed.contents.prob, 0.59274621);

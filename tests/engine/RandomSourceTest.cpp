@@ -13,7 +13,8 @@ TEST(RandomSource, FirstValueIsThe100001stOutputOfTheReferenceGenerator) {
         reference.discard(100000);
         RandomSource rng;
         rng.Seed(seed);
-        for (int k = 0; k < 2000; ++k) ASSERT_EQ(rng.NextWord(), reference()) << "seed " << seed << " k " << k;
+        for (int k = 0; k < 2000; ++k)
+            ASSERT_EQ(rng.NextWord(), reference()) << "seed " << seed << " k " << k;
     }
 }
 

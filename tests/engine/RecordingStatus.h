@@ -9,7 +9,7 @@ namespace zorvi::testing {
 
 // Records the status bar's calls and keeps its progress position as the bar would.
 class RecordingStatus : public StatusReporter {
-public:
+  public:
     struct Event {
         char kind;  // 'T' text, 'R' reset, 'S' step
         std::string text;
@@ -17,7 +17,9 @@ public:
         std::int64_t total = 0;
         int position = 0;
     };
-    void SetStatusText(const std::string& text) override { events.push_back({'T', text, 0, 0, position}); }
+    void SetStatusText(const std::string& text) override {
+        events.push_back({'T', text, 0, 0, position});
+    }
     void ResetProgress() override {
         position = 0;
         events.push_back({'R', {}, 0, 0, 0});

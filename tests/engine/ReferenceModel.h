@@ -7,8 +7,8 @@
 
 #include <cstdint>
 #include <map>
-#include <tuple>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "BondRecord.h"
@@ -25,7 +25,8 @@ struct Model {
     int nextColour = 1;
 
     std::int64_t Count() const {
-        return bonds ? static_cast<std::int64_t>(bondRecords.size()) : static_cast<std::int64_t>(sites.size());
+        return bonds ? static_cast<std::int64_t>(bondRecords.size())
+                     : static_cast<std::int64_t>(sites.size());
     }
 };
 
@@ -35,7 +36,9 @@ inline bool InHole(int x, int y, int n) {
     return false;
 }
 
-inline int Width(const Model& m) { return m.kind == 3 ? 2 * m.n + 2 : m.n + 1; }
+inline int Width(const Model& m) {
+    return m.kind == 3 ? 2 * m.n + 2 : m.n + 1;
+}
 
 inline void Fill(Model& m) {
     const int n = m.n;
@@ -134,7 +137,8 @@ inline void Label(Model& m) {
         for (std::int64_t i = 0; i < count; ++i) {
             const auto& s = m.sites[static_cast<std::size_t>(i)];
             for (auto [x, y] : SiteNeighbours(m, s.x, s.y))
-                adj[static_cast<std::size_t>(i)].push_back(static_cast<std::int64_t>(y) * Width(m) + x);
+                adj[static_cast<std::size_t>(i)].push_back(static_cast<std::int64_t>(y) * Width(m) +
+                                                           x);
         }
     } else {
         const BondIndex index = IndexBonds(m);
@@ -146,24 +150,29 @@ inline void Label(Model& m) {
                     std::vector<std::pair<int, int>> order;
                     const int x = e->x, y = e->y;
                     if (y % 2 == 1)
-                        order = {{x - 1, y}, {x, y - 1}, {x + 1, y - 1}, {x, y + 1}, {x + 1, y}, {x + 1, y + 1}};
+                        order = {{x - 1, y}, {x, y - 1}, {x + 1, y - 1},
+                                 {x, y + 1}, {x + 1, y}, {x + 1, y + 1}};
                     else
-                        order = {{x - 1, y}, {x - 1, y - 1}, {x, y - 1}, {x - 1, y + 1}, {x + 1, y}, {x, y + 1}};
+                        order = {{x - 1, y},     {x - 1, y - 1}, {x, y - 1},
+                                 {x - 1, y + 1}, {x + 1, y},     {x, y + 1}};
                     std::vector<std::pair<int, int>> sorted;
                     for (auto p : order)
                         for (auto q : nb)
                             if (p == q) sorted.push_back(p);
                     nb = sorted;
                 }
-                for (auto [x, y] : nb) adj[static_cast<std::size_t>(i)].push_back(index.at({e->x, e->y, x, y}));
+                for (auto [x, y] : nb)
+                    adj[static_cast<std::size_t>(i)].push_back(index.at({e->x, e->y, x, y}));
             }
         }
     }
     auto open = [&](std::int64_t i) {
-        return m.bonds ? m.bondRecords[static_cast<std::size_t>(i)].open : m.sites[static_cast<std::size_t>(i)].open;
+        return m.bonds ? m.bondRecords[static_cast<std::size_t>(i)].open
+                       : m.sites[static_cast<std::size_t>(i)].open;
     };
     auto colour = [&](std::int64_t i) -> std::int8_t& {
-        return m.bonds ? m.bondRecords[static_cast<std::size_t>(i)].colour : m.sites[static_cast<std::size_t>(i)].colour;
+        return m.bonds ? m.bondRecords[static_cast<std::size_t>(i)].colour
+                       : m.sites[static_cast<std::size_t>(i)].colour;
     };
     for (std::int64_t i = 0; i < count; ++i) {
         if (!open(i) || colour(i) != 0) continue;
@@ -199,7 +208,8 @@ inline Model Run(int kind, int n, bool bonds, double p, std::uint32_t seed, int 
         for (auto& s : m.sites)
             if (InHole(s.x, s.y, n)) s.value = 1.1, s.open = false;
         for (auto& b : m.bondRecords)
-            if (InHole(b.end1.x, b.end1.y, n) || InHole(b.end2.x, b.end2.y, n)) b.value = 1.1, b.open = false;
+            if (InHole(b.end1.x, b.end1.y, n) || InHole(b.end2.x, b.end2.y, n))
+                b.value = 1.1, b.open = false;
     }
     Label(m);
     return m;
