@@ -1,7 +1,9 @@
 #include "PictureRenderer.h"
 
 #include <QPainter>
+#include <atomic>
 #include <climits>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 
@@ -51,7 +53,18 @@ QImage Allocate(int w, int h) {
     return {};
 }
 
+std::atomic<int> gThreads{0};
+
 }  // namespace
+
+void PictureRenderer::SetThreads(int threads) { gThreads = threads < 0 ? 0 : threads; }
+
+int PictureRenderer::Threads() {
+    const int t = gThreads;
+    if (t > 0) return t;
+    const unsigned hw = std::thread::hardware_concurrency();
+    return hw == 0 ? 1 : static_cast<int>(hw);
+}
 
 std::uint64_t PictureRenderer::ImageBytes(std::int64_t w, std::int64_t h) { return BytesAt(w, h, 24); }
 

@@ -29,6 +29,10 @@ public:
     static QImage RenderFixedSize(const CZorviDoc& doc, const ViewSettings& settings, int width,
                                   int height, StatusReporter* status);
 
+    // Threads that draw a picture in horizontal bands: 0 one per core (the default), 1 none.
+    static void SetThreads(int threads);
+    static int Threads();
+
     // Bytes an image of w x h needs at 24 bits per pixel (rows padded to 4 bytes).
     static std::uint64_t ImageBytes(std::int64_t w, std::int64_t h);
     // Whether an image of w x h can be had: positive sizes within Qt's limits and within
