@@ -300,6 +300,27 @@ class MainWindowTest : public QObject {
         QTRY_COMPARE(View().RebuildCount(), 2);
     }
 
+    void pictureTooLargeIsRefusedOnce() {
+        Start();
+        ApplyView(ViewSettings::kUnitLength, 1000000);
+        QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(Doc().HasPicture());
+        QTRY_VERIFY(!View().RebuildPending());
+        QVERIFY(View().CachedImage() == nullptr);
+        QCOMPARE(View().RebuildCount(), 0);
+        // The notice survives the idle pass; painting again does not retry.
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+        QVERIFY(Frame().StatusBar()->MessageText().contains(QStringLiteral("大きすぎる")));
+        View().viewport()->repaint();
+        QVERIFY(!View().RebuildPending());
+        // A usable unit length builds the picture again.
+        ApplyView(ViewSettings::kUnitLength, 10);
+        QTRY_COMPARE(View().RebuildCount(), 1);
+        QVERIFY(View().CachedImage() != nullptr);
+    }
+
     void autoSaveWritesOneFileNamedAfterTheRun() {
         Start();
         ApplyView(ViewSettings::kAutoSave, 1);
