@@ -3,6 +3,7 @@
 // settings folder and home.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -206,6 +207,15 @@ class MainWindowTest : public QObject {
         QVERIFY(Frame().Action(ID_EDIT_COPY_IMAGE)->isEnabled());
         QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(asked);
+
+        // The accelerators and switches reach the output commands.
+        Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+        QTest::keyClick(&Frame(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->image().size(), View().CachedImage()->size());
+        Frame().Action(ID_FILE_AUTOSAVE)->trigger();
+        QCOMPARE(View().Settings().AutoSave(), 1);
+        QVERIFY(Frame().Action(ID_FILE_AUTOSAVE)->isChecked());
     }
 
     void probabilityAloneRelabelsWithTheSameNumbers() {
