@@ -224,6 +224,13 @@ void CMainFrame::AddRecentFile(const QString& path) {
     UpdateRecentMenu();
 }
 
+void CMainFrame::RemoveRecentFile(const QString& path) {
+    QStringList files = store_.RecentFiles();
+    if (files.removeAll(QFileInfo(path).absoluteFilePath()) == 0) return;
+    store_.SetRecentFiles(files);
+    UpdateRecentMenu();
+}
+
 void CMainFrame::UpdateCaption() {
     setWindowTitle(QString::fromStdString(doc_.Title()) + QStringLiteral(" - Zorvi"));
 }
@@ -325,6 +332,7 @@ CZorviDoc::OpenResult CMainFrame::OpenFile(const QString& path) {
     const CZorviDoc::OpenResult result = doc_.OnOpenDocument(path.toStdString());
     RestoreCursor();
     if (result == CZorviDoc::OpenResult::Opened) AddRecentFile(path);
+    if (result == CZorviDoc::OpenResult::CannotOpen) RemoveRecentFile(path);
     UpdateCaption();
     UpdateCommandStates();
     return result;
@@ -363,6 +371,8 @@ void CMainFrame::OnOptionsParameters() {
     changed.LatticeType.SetInt(dlg.m_lattice);
     changed.Prob.SetReal(nullptr, dlg.m_probability);
     changed.Size.SetInt(dlg.m_size);
+    // A new probability alone relabels the lattice at once: the wait cursor shows it.
+    BeginWaitCursor();
     doc_.ApplyParameters(changed, true);
     RestoreCursor();
     UpdateCommandStates();

@@ -93,6 +93,10 @@ class CMainFrame : public QMainWindow, public DocumentHost {
     void UpdateCommandStates();
     void UpdateCaption();
     void AddRecentFile(const QString& path);
+    // A file that can no longer be opened leaves the list.
+    void RemoveRecentFile(const QString& path);
+    // Shows the bands that are switched on; hides the container when none is.
+    void UpdateBandContainer();
 
     // The help file: the program's path with its extension replaced by "chm", or "chm"
     // appended when it has none.
@@ -137,7 +141,6 @@ class CMainFrame : public QMainWindow, public DocumentHost {
     void UpdateRecentMenu();
     void ShowMessage(QMessageBox::Icon icon, const QString& text);
     void SetBarSetting(BarIndex which, int value);
-    void UpdateBandContainer();
     void RestoreCursor();
     QString PromptFileName(bool save);
 

@@ -373,12 +373,21 @@ class MainWindowTest : public QObject {
         QVERIFY(Doc().HasPicture());
         QCOMPARE(Frame().windowTitle(), QStringLiteral("params.zp - Zorvi"));
         QCOMPARE(app_->Store().RecentFiles(), QStringList{QFileInfo(path).absoluteFilePath()});
+        QCOMPARE(Frame().findChild<QAction*>("recentFile1")->text(),
+                 QStringLiteral("&1 ") + QFileInfo(path).absoluteFilePath());
 
         // Named on the command line: loaded, shown in the caption, but not run.
         Start({path});
         QCOMPARE(Frame().windowTitle(), QStringLiteral("params.zp - Zorvi"));
         QCOMPARE(Doc().elementCount, 0);
         QVERIFY(Frame().StatusBar()->InfoPaneText().startsWith(QStringLiteral("正方格子")));
+
+        // A recent file that has gone leaves the list after the failed open.
+        QVERIFY(QFile::remove(path));
+        Frame().findChild<QAction*>("recentFile1")->trigger();
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY(app_->Store().RecentFiles().isEmpty());
+        QVERIFY(Frame().Action(ID_FILE_MRU_FILE1)->isVisible());
     }
 
     void escapeTogglesTheFullView() {
