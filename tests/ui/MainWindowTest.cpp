@@ -390,6 +390,17 @@ class MainWindowTest : public QObject {
         QVERIFY(Frame().Action(ID_FILE_MRU_FILE1)->isVisible());
     }
 
+    void recentFilesKeepTheNewestFour() {
+        Start();
+        for (const char* name : {"a", "b", "c", "d", "e", "c"})
+            Frame().AddRecentFile(dir_->filePath(QString::fromLatin1(name)));
+        QStringList names;
+        for (const QString& f : app_->Store().RecentFiles()) names << QFileInfo(f).fileName();
+        QCOMPARE(names, (QStringList{"c", "e", "d", "b"}));
+        QVERIFY(!Frame().Action(ID_FILE_MRU_FILE1)->isVisible());
+        QVERIFY(Frame().findChild<QAction*>("recentFile4")->isVisible());
+    }
+
     void escapeTogglesTheFullView() {
         Start();
         View().setFocus();
