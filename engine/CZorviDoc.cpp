@@ -99,12 +99,17 @@ bool CZorviDoc::RunSimulation() {
         host_->RunStarting();
     }
     // Only the four known lattice kinds have a builder.
-    if (!SimulationParameters::ValidKind(params.Kind())) return false;
-    if (nextColour < 1 || nextColour > 126) nextColour = 1;
-    const LatticeBuilder::Result result = builder_.Build(params, rng_, lattice_, nextColour);
+    LatticeBuilder::Result result = LatticeBuilder::Result::NoElements;
+    if (SimulationParameters::ValidKind(params.Kind())) {
+        if (nextColour < 1 || nextColour > 126) nextColour = 1;
+        result = builder_.Build(params, rng_, lattice_, nextColour);
+    }
     if (result != LatticeBuilder::Result::Built) {
+        // The document stays busy and the option window's buttons stay disabled until the
+        // next successful run, but the wait cursor must not outlive the failed run.
         elementCount = 0;
         firstCrossBond = 0;
+        if (host_) host_->EndWaitCursor();
         if (result == LatticeBuilder::Result::NoMemory) ShowAllocationError();
         return false;
     }
