@@ -3,7 +3,7 @@
 // peak memory of PictureRenderer::Render, next to the time of the bare QPainter primitives
 // that the picture issues, replayed alone on a fresh image of the same size.
 //
-//   bench_picture [N] [threads]
+//   bench_picture [N] [threads]   threads 0 (default): one per core
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,9 +12,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,7 @@ public:
         painter.setPen(qpens[0]);
         painter.setBrush(qbrushes[0]);
         const QFontMetrics fm(painter.font(), &image);
+        std::map<QString, QImage> cells;
         for (const Op& op : ops) {
             switch (op.kind) {
             case kPen: painter.setPen(qpens[static_cast<std::size_t>(op.a)]); break;
@@ -154,12 +157,19 @@ public:
             case kEllipse: painter.drawEllipse(op.a, op.b, op.c - 1, op.d - 1); break;
             case kPolygon: painter.drawPolygon(points.data() + op.extra, op.c); break;
             case kFill: painter.fillRect(op.a, op.b, op.c, op.d, QColor(QRgb(op.extra))); break;
-            case kText: {
+            case kText: {  // an opaque text cell, drawn once per text and then copied
                 const QString& s = texts[op.extra];
-                const QPen kept = painter.pen();
-                painter.setPen(Qt::black);
-                painter.drawText(op.a - fm.horizontalAdvance(s) / 2, op.b, s);
-                painter.setPen(kept);
+                auto it = cells.find(s);
+                if (it == cells.end()) {
+                    QImage cell(std::max(1, fm.horizontalAdvance(s)), fm.ascent() + fm.descent(),
+                                QImage::Format_RGB32);
+                    cell.fill(Qt::white);
+                    QPainter cp(&cell);
+                    cp.drawText(0, fm.ascent(), s);
+                    cp.end();
+                    it = cells.emplace(s, cell).first;
+                }
+                painter.drawImage(op.a - it->second.width() / 2, op.b - fm.ascent(), it->second);
                 break;
             }
             }
@@ -250,7 +260,9 @@ int main(int argc, char** argv) {
         {"triangular bonds", 2, 1, 0.35, 0},
         {"honeycomb sites", 3, 0, 0.70, 0},
     };
-    std::printf("N = %d, drawing threads %d (0: one per core)\n", n, threads);
+    std::printf("N = %d, drawing threads %d (0: one per core); bare = the same QPainter calls replayed on one\n"
+                "thread; run MB = peak before the picture, peak MB = after it\n",
+                n, threads);
     std::printf("%-28s %-7s %15s %9s %9s %7s %9s %9s\n", "picture", "display", "size", "seconds", "bare s",
                 "ratio", "run MB", "peak MB");
     for (int values : {0, 1})

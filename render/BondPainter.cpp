@@ -24,12 +24,13 @@ std::string ValueText(double value, int factor) {
 }
 
 void BondPainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSettings& settings,
-                       const LatticeGeometry& geometry, StatusReporter* status) {
+                       const LatticeGeometry& geometry, StatusReporter* status,
+                       const std::vector<Rgb>* passColours) {
     if (!doc.ready || (doc.sites.empty() && doc.bonds.empty())) return;
     const LogicalRect visible = surface.ClipBox();
 
     const ColourScheme scheme(settings.ColorMode());
-    const std::vector<Rgb> colours = scheme.PassColours();
+    const std::vector<Rgb> colours = passColours ? *passColours : scheme.PassColours();
     const int d = geometry.d;
     std::vector<Surface::Pen> pens;
     pens.reserve(colours.size());

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "RenderTypes.h"
 
 namespace zorvi {
 
@@ -13,8 +16,11 @@ class ViewSettings;
 // Bond drawing of Part 2.5: coloured thick lines, or gray lines with their values.
 class BondPainter {
 public:
+    // colours: the colours of the pass when the caller has asked for them already (one
+    // picture drawn in bands by several surfaces shares one set of random colours).
     static void Draw(Surface& surface, const CZorviDoc& doc, const ViewSettings& settings,
-                     const LatticeGeometry& geometry, StatusReporter* status);
+                     const LatticeGeometry& geometry, StatusReporter* status,
+                     const std::vector<Rgb>* colours = nullptr);
 };
 
 // The value text of Parts 2.5 and 2.6: factor 1 "%0.3f"; factor 2 trunc(value x 2) as "%d";

@@ -29,12 +29,18 @@ void LatticePainter::ComputeGeometry(LatticeGeometry& geometry, const CZorviDoc&
 
 void LatticePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSettings& settings,
                           const LatticeGeometry& geometry, StatusReporter* status) {
+    Draw(surface, doc, settings, geometry, status, nullptr);
+}
+
+void LatticePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSettings& settings,
+                          const LatticeGeometry& geometry, StatusReporter* status,
+                          const std::vector<Rgb>* colours) {
     if (!doc.HasPicture()) return;
     GridPainter::Draw(surface, PictureN(doc), PictureKind(doc), geometry);
     if (!doc.bonds.empty())
-        BondPainter::Draw(surface, doc, settings, geometry, status);
+        BondPainter::Draw(surface, doc, settings, geometry, status, colours);
     else
-        SitePainter::Draw(surface, doc, settings, geometry, status);
+        SitePainter::Draw(surface, doc, settings, geometry, status, colours);
 }
 
 std::string LatticePainter::Caption(const CZorviDoc& doc, const ViewSettings& settings) {

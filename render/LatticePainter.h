@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "RenderTypes.h"
 
 namespace zorvi {
 
@@ -27,6 +30,10 @@ public:
     // Draws nothing when the document has no picture.
     static void Draw(Surface& surface, const CZorviDoc& doc, const ViewSettings& settings,
                      const LatticeGeometry& geometry, StatusReporter* status);
+    // The same with the colours of the pass given (see BondPainter::Draw).
+    static void Draw(Surface& surface, const CZorviDoc& doc, const ViewSettings& settings,
+                     const LatticeGeometry& geometry, StatusReporter* status,
+                     const std::vector<Rgb>* colours);
 
     // The printed caption line of Part 2.2, e.g.
     // "Square lattice, Coordinate: 0 - 25, Bond percolation; open <= 0.500000".

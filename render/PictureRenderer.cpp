@@ -2,12 +2,15 @@
 
 #include <QPainter>
 #include <atomic>
+#include <algorithm>
 #include <climits>
 #include <thread>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "CZorviDoc.h"
+#include "ColourScheme.h"
 #include "LatticeGeometry.h"
 #include "LatticePainter.h"
 #include "MemoryProbe.h"
@@ -55,6 +58,75 @@ QImage Allocate(int w, int h) {
 
 std::atomic<int> gThreads{0};
 
+// Rows per band at least, so that small pictures are drawn in one piece.
+constexpr int kMinBandRows = 256;
+
+// Draws the lattice onto image under the y-up mapping window W x H onto viewport
+// image width x -image height, in horizontal bands on up to `threads` threads.
+//
+// Band k owns the image rows [y0, y1). Its painter works on a QImage over the same pixel
+// memory that reaches `margin` rows beyond the band on both sides, with a clip to the band's
+// own rows: an element near the band's edge then lies wholly inside that painter's device, so
+// Qt rasterises it exactly as in one pass over the whole image (shapes that cross a device
+// edge are rasterised slightly differently), and the clip keeps every thread to its own
+// rows. The surface reports a visible rectangle enlarged by the largest reach of an element,
+// so that elements whose point lies just outside the band still paint their part inside.
+// One set of colours serves all bands; progress goes to status from the band drawn on the
+// calling thread.
+void DrawBands(QImage& image, int W, int H, const QColor* background, const LogicalRect* fill,
+               const CZorviDoc& doc, const ViewSettings& settings, const LatticeGeometry& geometry,
+               StatusReporter* status, int threads) {
+    const int w = image.width();
+    const int h = image.height();
+    int bands = std::min(threads, h / kMinBandRows);
+    if (bands < 1) bands = 1;
+    const std::vector<Rgb> colours = ColourScheme(settings.ColorMode()).PassColours();
+    const double scale = std::max(static_cast<double>(w) / W, static_cast<double>(h) / H);
+    const int reach = static_cast<int>(std::ceil((geometry.u() + geometry.d + 4) * scale)) + 2;
+    const int margin = 2 * reach + 2;
+
+    // Rows and memory of every band, taken before any thread starts.
+    struct Band {
+        int y0, y1, top, bottom;  // own rows, and the rows of its painter's device
+        uchar* own;
+        uchar* device;
+    };
+    std::vector<Band> parts;
+    for (int k = 0; k < bands; ++k) {
+        Band b{};
+        b.y0 = static_cast<int>(static_cast<std::int64_t>(h) * k / bands);
+        b.y1 = static_cast<int>(static_cast<std::int64_t>(h) * (k + 1) / bands);
+        b.top = bands == 1 ? 0 : std::max(0, b.y0 - margin);
+        b.bottom = bands == 1 ? h : std::min(h, b.y1 + margin);
+        parts.push_back(b);
+    }
+    for (Band& b : parts) {
+        b.own = image.scanLine(b.y0);
+        b.device = image.scanLine(b.top);
+    }
+
+    auto draw = [&](const Band& b, StatusReporter* reporter) {
+        if (background) {
+            QImage own(b.own, w, b.y1 - b.y0, image.bytesPerLine(), image.format());
+            own.fill(*background);
+        }
+        QImage part(b.device, w, b.bottom - b.top, image.bytesPerLine(), image.format());
+        part.setDotsPerMeterX(image.dotsPerMeterX());
+        part.setDotsPerMeterY(image.dotsPerMeterY());
+        QPainter painter(&part);
+        const QRect ownRows(0, b.y0 - b.top, w, b.y1 - b.y0);
+        if (bands > 1) painter.setClipRect(ownRows);
+        QPainterSurface surface(painter, ownRows.adjusted(0, -reach, 0, reach));
+        surface.SetMapping(MapMode::Anisotropic, W, H, w, -h, 0, h - b.top);
+        if (fill) surface.FillSolidRect(*fill, kExportBackground);
+        LatticePainter::Draw(surface, doc, settings, geometry, reporter, &colours);
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t k = 1; k < parts.size(); ++k) workers.emplace_back(draw, std::cref(parts[k]), nullptr);
+    draw(parts[0], status);
+    for (std::thread& t : workers) t.join();
+}
+
 }  // namespace
 
 void PictureRenderer::SetThreads(int threads) { gThreads = threads < 0 ? 0 : threads; }
@@ -95,20 +167,12 @@ QImage PictureRenderer::Render(const CZorviDoc& doc, const ViewSettings& setting
                                LatticeGeometry& geometry, StatusReporter* status) {
     LatticePainter::ComputeGeometry(geometry, doc, settings);
     if (!doc.HasPicture()) return {};
-    const int w = geometry.W;
-    const int h = geometry.H;
-    QImage image = Allocate(w, h);
+    QImage image = Allocate(geometry.W, geometry.H);
     if (image.isNull()) return {};
-    image.fill(QColor(kPictureBackground.r, kPictureBackground.g, kPictureBackground.b));
     if (status) status->SetStatusText(DrawingStatusText(image.width(), image.height()));
-    QPainter painter(&image);
-    {
-        QPainterSurface surface(painter, image.rect());
-        surface.SetYUpMapping(MapMode::Anisotropic, image.width(), image.height(), image.width(),
-                              image.height());
-        LatticePainter::Draw(surface, doc, settings, geometry, status);
-    }
-    painter.end();
+    const QColor background(kPictureBackground.r, kPictureBackground.g, kPictureBackground.b);
+    DrawBands(image, image.width(), image.height(), &background, nullptr, doc, settings, geometry,
+              status, Threads());
     return image;
 }
 
@@ -119,14 +183,9 @@ QImage PictureRenderer::RenderFixedSize(const CZorviDoc& doc, const ViewSettings
     if (!doc.HasPicture() || width < 1 || height < 1) return {};
     QImage image = Allocate(width, height);
     if (image.isNull()) return {};
-    QPainter painter(&image);
-    {
-        QPainterSurface surface(painter, image.rect());
-        surface.SetYUpMapping(MapMode::Anisotropic, geometry.W, geometry.H, width, height);
-        surface.FillSolidRect({0, 0, geometry.W, geometry.H}, kExportBackground);
-        LatticePainter::Draw(surface, doc, settings, geometry, status);
-    }
-    painter.end();
+    const LogicalRect box{0, 0, geometry.W, geometry.H};
+    DrawBands(image, geometry.W, geometry.H, nullptr, &box, doc, settings, geometry, status,
+              Threads());
     return image;
 }
 

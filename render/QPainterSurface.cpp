@@ -29,6 +29,7 @@ QPainterSurface::QPainterSurface(QPainter& painter, QRect device)
     painter_.setPen(pens_[0].qpen);
     painter_.setBrush(brushes_[0].qbrush);
     painter_.setBackgroundMode(Qt::TransparentMode);
+    spriteTexts_ = painter_.device() && painter_.device()->devType() == QInternal::Image;
 }
 
 QPainterSurface::~QPainterSurface() { painter_.restore(); }
@@ -218,19 +219,63 @@ BkMode QPainterSurface::SetBkMode(BkMode mode) {
     return old;
 }
 
+const QFontMetrics& QPainterSurface::Metrics() {
+    if (!metrics_) metrics_.emplace(painter_.font(), painter_.device());
+    return *metrics_;
+}
+
 void QPainterSurface::DrawText(int x, int y, const std::string& utf8, const LogicalRect* box) {
     if (box) FillSolidRect(*box, bk_);
-    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    const QFontMetrics fm(painter_.font(), painter_.device());
-    const int width = fm.horizontalAdvance(text);
+    const QFontMetrics& fm = Metrics();
     const QPoint p = ToDevice(x, y);
+    const bool opaque = bkMode_ == BkMode::Opaque;
+    const QImage* sprite = nullptr;
+    if (opaque && spriteTexts_) {
+        std::string key = utf8;
+        key.push_back('\0');
+        key.push_back(static_cast<char>(bk_.r));
+        key.push_back(static_cast<char>(bk_.g));
+        key.push_back(static_cast<char>(bk_.b));
+        auto it = sprites_.find(key);
+        if (it == sprites_.end() && sprites_.size() < 20000) {
+            const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+            const int w = fm.horizontalAdvance(text);
+            const int h = fm.ascent() + fm.descent();
+            QImage cell(w > 0 ? w : 1, h > 0 ? h : 1, QImage::Format_RGB32);
+            const QImage* target = static_cast<const QImage*>(painter_.device());
+            cell.setDotsPerMeterX(target->dotsPerMeterX());
+            cell.setDotsPerMeterY(target->dotsPerMeterY());
+            cell.fill(ToQColor(bk_));
+            if (w > 0) {
+                QPainter cp(&cell);
+                cp.setFont(painter_.font());
+                cp.setPen(QColor(0, 0, 0));
+                cp.drawText(QPoint(0, fm.ascent()), text);
+            }
+            it = sprites_.emplace(std::move(key), std::move(cell)).first;
+        }
+        if (it != sprites_.end()) sprite = &it->second;
+    }
+    if (sprite) {
+        const int width = sprite->width();
+        int left = p.x();
+        int top = p.y();
+        if (align_ == TextAlign::BaselineCentre) {
+            left -= width / 2;
+            top -= fm.ascent();
+        }
+        painter_.drawImage(QPoint(left, top), *sprite);
+        return;
+    }
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const int width = fm.horizontalAdvance(text);
     int left = p.x();
     int baseline = p.y();
     if (align_ == TextAlign::BaselineCentre)
         left -= width / 2;
     else
         baseline += fm.ascent();
-    if (bkMode_ == BkMode::Opaque)
+    if (opaque)
         painter_.fillRect(QRect(left, baseline - fm.ascent(), width, fm.ascent() + fm.descent()),
                           ToQColor(bk_));
     const QPen kept = painter_.pen();

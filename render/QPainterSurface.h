@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QBrush>
+#include <QFontMetrics>
+#include <QImage>
 #include <QPen>
 #include <QRect>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Surface.h"
@@ -86,7 +91,14 @@ private:
     std::vector<BrushSlot> brushes_;
     Pen pen_ = kDefaultPen;
     Brush brush_ = kDefaultBrush;
+    const QFontMetrics& Metrics();
+
     QPoint current_;
+    std::optional<QFontMetrics> metrics_;
+    // Opaque text cells drawn once per text and background and then copied (value display
+    // writes a few hundred different texts millions of times); only on image devices.
+    bool spriteTexts_ = false;
+    std::unordered_map<std::string, QImage> sprites_;
     TextAlign align_ = TextAlign::LeftTop;
     Rgb bk_ = kWhite;
     BkMode bkMode_ = BkMode::Opaque;

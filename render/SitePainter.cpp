@@ -70,12 +70,13 @@ void DrawFace(Surface& s, int kind, LatticePoint p, int e, int x, int y) {
 }  // namespace
 
 void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSettings& settings,
-                       const LatticeGeometry& geometry, StatusReporter* status) {
+                       const LatticeGeometry& geometry, StatusReporter* status,
+                       const std::vector<Rgb>* passColours) {
     if (!doc.ready || (doc.sites.empty() && doc.bonds.empty())) return;
     const LogicalRect visible = surface.ClipBox();
 
     const ColourScheme scheme(settings.ColorMode());
-    const std::vector<Rgb> colours = scheme.PassColours();
+    const std::vector<Rgb> colours = passColours ? *passColours : scheme.PassColours();
     std::vector<Surface::Pen> pens;
     std::vector<Surface::Brush> brushes;
     pens.reserve(colours.size());

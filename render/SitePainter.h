@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <array>
 
 #include "RenderTypes.h"
@@ -15,8 +17,11 @@ class ViewSettings;
 // Site drawing of Part 2.6: discs or dual-lattice faces in colour, or white faces with values.
 class SitePainter {
 public:
+    // colours: the colours of the pass when the caller has asked for them already (one
+    // picture drawn in bands by several surfaces shares one set of random colours).
     static void Draw(Surface& surface, const CZorviDoc& doc, const ViewSettings& settings,
-                     const LatticeGeometry& geometry, StatusReporter* status);
+                     const LatticeGeometry& geometry, StatusReporter* status,
+                     const std::vector<Rgb>* colours = nullptr);
 
     // The face shapes around a site point p with half size e.
     static LogicalRect Box(LatticePoint p, int e);  // left X-e, top Y+e, right X+e+1, bottom Y-e

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 
 #include "ColourScheme.h"
 #include "LatticeGeometry.h"
@@ -229,4 +230,78 @@ TEST(Picture, AutoSaveFileNames) {
         {25, 0.5, 9, -1, "25-50-9."},
     };
     for (const Case& c : cases) EXPECT_EQ(PictureRenderer::AutoSaveFileName(c.n, c.p, c.seed, c.type), c.name);
+}
+
+TEST(Surface, CopiedTextCellsMatchTextDrawnDirectly) {
+    // On an image the surface copies cached text cells; elsewhere it draws the text itself.
+    auto draw = [](QPaintDevice& device, int w, int h) {
+        QPainter painter(&device);
+        painter.fillRect(0, 0, w, h, Qt::white);
+        QPainterSurface s(painter, QRect(0, 0, w, h));
+        s.SetYUpMapping(MapMode::Anisotropic, w, h, w, h);
+        s.SetBkColor({200, 230, 255});
+        s.SetTextAlign(TextAlign::BaselineCentre);
+        for (int k = 0; k < 3; ++k) s.TextOut(40 + 70 * k, 20, "0.123");
+        s.TextOutOpaque(100, 50, {90, 52, 110, 40}, "7");
+        s.SetTextAlign(TextAlign::LeftTop);
+        s.TextOut(5, 70, "Square lattice");
+    };
+    QImage image(240, 80, QImage::Format_RGB32);
+    draw(image, 240, 80);
+    QPixmap pixmap(240, 80);
+    draw(pixmap, 240, 80);
+    const QImage direct = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+    int differing = 0, nonWhite = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 240; ++x) {
+            differing += image.pixel(x, y) != direct.pixel(x, y) ? 1 : 0;
+            nonWhite += image.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(nonWhite, 100);
+}
+
+TEST(Picture, BandsOnThreadsGiveTheSamePixelsAsOnePass) {
+    struct Case {
+        int kind, mode, n;
+        double p;
+        std::initializer_list<std::pair<ViewSettings::Index, int>> settings;
+    };
+    const Case cases[] = {
+        {0, 1, 25, 0.5, {}},
+        {0, 0, 25, 0.6, {{ViewSettings::kDrawDual, 1}}},
+        {2, 0, 30, 0.5, {{ViewSettings::kDrawDual, 1}, {ViewSettings::kColorMode, 3}}},
+        {3, 0, 20, 0.7, {}},
+        {3, 1, 12, 0.6, {{ViewSettings::kShowProbability, 1}}},
+        {1, 0, 27, 0.7, {{ViewSettings::kShowProbability, 1}, {ViewSettings::kShowProbabilityFactor, 6}}},
+        {2, 1, 300, 0.4, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " mode " + std::to_string(c.mode));
+        TestDoc doc(c.kind, c.mode, c.n, c.p);
+        const ViewSettings v = Settings(c.settings);
+        LatticeGeometry g;
+        QImage one, four, fixedOne, fixedFour;
+        PictureRenderer::SetThreads(1);
+        ColourScheme::SeedRandom(5);
+        one = PictureRenderer::Render(*doc, v, g, nullptr);
+        fixedOne = PictureRenderer::RenderFixedSize(*doc, v, 700, 1300, nullptr);
+        PictureRenderer::SetThreads(4);
+        ColourScheme::SeedRandom(5);
+        four = PictureRenderer::Render(*doc, v, g, nullptr);
+        fixedFour = PictureRenderer::RenderFixedSize(*doc, v, 700, 1300, nullptr);
+        PictureRenderer::SetThreads(0);
+        ASSERT_FALSE(one.isNull());
+        auto diff = [](const QImage& a, const QImage& b) {
+            std::string where;
+            int count = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    if (a.pixel(x, y) != b.pixel(x, y) && count++ < 8)
+                        where += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+            return std::to_string(count) + where;
+        };
+        EXPECT_TRUE(one == four) << diff(one, four) << " of " << one.width() << "x" << one.height();
+        EXPECT_TRUE(fixedOne == fixedFour) << diff(fixedOne, fixedFour);
+    }
 }
