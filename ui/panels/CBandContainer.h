@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace zorvi {
+
+// The strip above the view that holds the menu bar and the dialog bars as bands. Bands are
+// only ever appended at the end, either on the last row or starting a new one, so a band
+// shown again goes behind the others.
+class CBandContainer : public QWidget {
+    Q_OBJECT
+  public:
+    explicit CBandContainer(QWidget* parent = nullptr);
+
+    // Appends child as the last band (shown). newRow: it starts a row of its own.
+    void AppendBand(QWidget* child, bool newRow);
+    // Deletes every band holding child (the child itself is kept, hidden).
+    void RemoveBands(QWidget* child);
+
+    int BandCount() const { return static_cast<int>(bands_.size()); }
+    QWidget* BandChild(int i) const { return bands_[i].child; }
+    bool HasBand(const QWidget* child) const;
+    // The bands' children row by row, as laid out.
+    QList<QList<QWidget*>> Rows() const;
+
+  private:
+    struct Band {
+        QWidget* child;
+        bool newRow;
+    };
+    void Relayout();
+
+    QList<Band> bands_;
+    QVBoxLayout* rows_;
+};
+
+}  // namespace zorvi

@@ -1,0 +1,137 @@
+#include "COptionDialogBar.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "BarParts.h"
+#include "CZorviDoc.h"
+#include "DataExchange.h"
+#include "FrameKeyFilter.h"
+#include "SettingsTarget.h"
+
+namespace zorvi {
+
+COptionDialogBar::COptionDialogBar(SettingsTarget& target, QWidget* parent)
+    : QWidget(parent), target_(target) {
+    setObjectName(QStringLiteral("COptionDialogBar"));
+    bar_parts::PaintBackground(this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(6);
+
+    runButton_ = new QPushButton(QStringLiteral("実行"), this);
+    runButton_->setObjectName(QStringLiteral("runButton"));
+    runButton_->setDefault(true);
+    connect(runButton_, &QPushButton::clicked, this, &COptionDialogBar::OnRun);
+    row->addWidget(runButton_);
+
+    kinds_ = bar_parts::RadioGroup(this, row, {QStringLiteral("ボンド"), QStringLiteral("サイト")},
+                                   {QStringLiteral("kindBond"), QStringLiteral("kindSite")});
+
+    auto* probabilityLabel = new QLabel(QStringLiteral("確率"), this);
+    probabilityEdit_ = new QLineEdit(this);
+    probabilityEdit_->setObjectName(QStringLiteral("probabilityEdit"));
+    probabilityEdit_->setFixedWidth(
+        fontMetrics().horizontalAdvance(QStringLiteral("0.5927462100")));
+    probabilityLabel->setBuddy(probabilityEdit_);
+    row->addWidget(probabilityLabel);
+    row->addWidget(probabilityEdit_);
+
+    auto* sizeLabel = new QLabel(QStringLiteral("大きさ"), this);
+    sizeEdit_ = new QLineEdit(this);
+    sizeEdit_->setObjectName(QStringLiteral("sizeEdit"));
+    sizeEdit_->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("1000000")));
+    sizeLabel->setBuddy(sizeEdit_);
+    row->addWidget(sizeLabel);
+    row->addWidget(sizeEdit_);
+
+    lattices_ = bar_parts::RadioGroup(
+        this, row, {QStringLiteral("正方"), QStringLiteral("3角"), QStringLiteral("6角")},
+        {QStringLiteral("latticeSquare"), QStringLiteral("latticeTriangular"),
+         QStringLiteral("latticeHoneycomb")});
+    row->addStretch(1);
+
+    keys_ = new FrameKeyFilter(
+        this, [this] { return target_.MainWindow(); }, [this](QKeyEvent* e) { return OnKey(e); });
+    keys_->Install();
+}
+
+void COptionDialogBar::DoDataExchange(DataExchange& dx) {
+    dx.Radio(kinds_, m_kind);
+    dx.Real(probabilityEdit_, m_probability, 0.0, 1.0);
+    dx.Int(sizeEdit_, m_size, 1, 10000);
+    dx.Radio(lattices_, m_lattice);
+}
+
+int COptionDialogBar::ExchangeSettings(bool load) {
+    CZorviDoc& doc = target_.Document();
+    if (load) {
+        m_kind = doc.params.Mode.Int() == 0 ? 1 : 0;
+        m_size = doc.params.N();
+        m_probability = doc.params.P();
+        // The bar has no carpet button: while the document is a carpet, "正方" stands for it.
+        switch (doc.params.Kind()) {
+            case kSquare:
+            case kCarpet:
+                m_lattice = 0;
+                break;
+            case kTriangular:
+                m_lattice = 1;
+                break;
+            case kHoneycomb:
+                m_lattice = 2;
+                break;
+            default:
+                break;
+        }
+        m_bCarpet = doc.params.Kind() == kCarpet;
+        DataExchange dx(this, false);
+        DoDataExchange(dx);
+        return 0;
+    }
+    DataExchange dx(this, true);
+    DoDataExchange(dx);
+    if (dx.Failed()) return 0;
+    SimulationParameters changed = doc.params;
+    changed.Mode.SetInt(m_kind == 0 ? 1 : 0);
+    switch (m_lattice) {
+        case 0:
+            changed.LatticeType.SetInt(m_bCarpet ? kCarpet : kSquare);
+            break;
+        case 1:
+            changed.LatticeType.SetInt(kTriangular);
+            break;
+        case 2:
+            changed.LatticeType.SetInt(kHoneycomb);
+            break;
+        default:
+            break;
+    }
+    changed.Prob.SetReal(nullptr, m_probability);
+    changed.Size.SetInt(m_size);
+    return doc.ApplyParameters(changed, false);
+}
+
+void COptionDialogBar::OnRun() {
+    ExchangeSettings(false);
+    target_.NewDocument();
+}
+
+bool COptionDialogBar::OnKey(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            OnRun();
+            return true;
+        case Qt::Key_Escape:
+            return true;  // neither closes nor hides the bar
+        default:
+            return false;
+    }
+}
+
+}  // namespace zorvi

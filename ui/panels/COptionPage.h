@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+
+#include "CSheetPage.h"
+
+class QLineEdit;
+class QRadioButton;
+
+namespace zorvi {
+
+// Page "基本": the simulation parameters.
+class COptionPage : public CSheetPage {
+    Q_OBJECT
+  public:
+    enum { IDD = 136 };
+    explicit COptionPage(QWidget* parent = nullptr);
+
+    int m_kind = 0;            // 0 bond, 1 site
+    int m_size = 0;            // 1 to 10000
+    double m_probability = 0;  // 0 to 1
+    int m_lattice = 0;         // the LatticeType value, 0 to 3
+
+  protected:
+    void DoDataExchange(DataExchange& dx) override;
+
+  private:
+    QList<QRadioButton*> kinds_;
+    QLineEdit* sizeEdit_;
+    QLineEdit* probabilityEdit_;
+    QList<QRadioButton*> lattices_;
+};
+
+}  // namespace zorvi

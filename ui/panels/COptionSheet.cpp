@@ -1,0 +1,182 @@
+#include "COptionSheet.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "COptionBmpPage.h"
+#include "COptionPage.h"
+#include "CPictureButton.h"
+#include "CViewModePage.h"
+#include "CZorviDoc.h"
+#include "ChangeFlags.h"
+#include "FrameKeyFilter.h"
+#include "SettingsTarget.h"
+#include "ViewSettings.h"
+
+namespace zorvi {
+
+COptionSheet::COptionSheet(SettingsTarget& target, QWidget* parent)
+    : QWidget(parent), target_(target) {
+    setObjectName(QStringLiteral("COptionSheet"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("optionTabs"));
+    tabs_->tabBar()->setExpanding(false);
+    basic_ = new COptionPage;
+    output_ = new COptionBmpPage;
+    drawing_ = new CViewModePage;
+    LoadSettings();
+    // Tabs read "基本", "描画", "画像出力"; "基本" comes up first.
+    for (CSheetPage* page : {static_cast<CSheetPage*>(basic_), static_cast<CSheetPage*>(drawing_),
+                             static_cast<CSheetPage*>(output_)})
+        tabs_->addTab(page, page->windowTitle());
+    tabs_->setCurrentIndex(0);
+    layout->addWidget(tabs_, 1);
+
+    // The button strip on the right: "描画" above "適用".
+    auto* strip = new QVBoxLayout;
+    strip->setContentsMargins(8, 16, 8, 0);
+    strip->setSpacing(16);
+    drawButton_ =
+        new CPictureButton(QStringLiteral("描画"), QStringLiteral(":/buttons/draw"), this);
+    drawButton_->setObjectName(QStringLiteral("drawButton"));
+    applyButton_ =
+        new CPictureButton(QStringLiteral("適用"), QStringLiteral(":/buttons/apply"), this);
+    applyButton_->setObjectName(QStringLiteral("applyButton"));
+    strip->addWidget(drawButton_);
+    strip->addWidget(applyButton_);
+    strip->addStretch(1);
+    layout->addLayout(strip);
+    connect(drawButton_, &QAbstractButton::clicked, this, &COptionSheet::OnDraw);
+    connect(applyButton_, &QAbstractButton::clicked, this, &COptionSheet::OnApply);
+
+    m_bStructureChanged = 0;
+    keys_ = new FrameKeyFilter(
+        this, [this] { return target_.MainWindow(); }, [this](QKeyEvent* e) { return OnKey(e); });
+    keys_->Install();
+}
+
+void COptionSheet::LoadSettings() {
+    const SimulationParameters& params = target_.Document().params;
+    basic_->m_kind = params.Mode.Int() == 0 ? 1 : 0;
+    basic_->m_size = params.N();
+    basic_->m_probability = params.P();
+    basic_->m_lattice = params.Kind();
+    if (basic_->Created()) basic_->UpdateData(false);
+
+    const ViewSettings& view = target_.CurrentViewSettings();
+    drawing_->m_viewMode = view.ViewMode();
+    drawing_->m_unitLength = view.UnitLength();
+    drawing_->m_colorMode = view.ColorMode();
+    drawing_->m_drawDual = view.DrawDual();
+    drawing_->m_showProbability = view.ShowProbability();
+    drawing_->m_probabilityFactor = view.ShowProbabilityFactor();
+    if (drawing_->Created()) drawing_->UpdateData(false);
+
+    output_->m_fixedUnit = view.BMPFixedUnit();
+    output_->m_width = view.BMP_x();
+    output_->m_height = view.BMP_y();
+    output_->m_autoSave = view.AutoSave();
+    output_->m_autoSaveType = view.AutoSaveType();
+    if (output_->Created()) output_->UpdateData(false);
+}
+
+int COptionSheet::CollectSettings(SimulationParameters& params, ViewSettings& view) {
+    int read = 0;
+    if (basic_->Created()) {
+        if (!basic_->UpdateData(true)) return 0;
+        params.Mode.SetInt(basic_->m_kind == 0 ? 1 : 0);
+        params.LatticeType.SetInt(basic_->m_lattice);
+        params.Prob.SetReal(nullptr, basic_->m_probability);
+        params.Size.SetInt(basic_->m_size);
+        read |= kBasicRead;
+    }
+    if (drawing_->Created()) {
+        if (!drawing_->UpdateData(true)) return read;
+        view.Set(ViewSettings::kDrawDual, drawing_->m_drawDual);
+        view.Set(ViewSettings::kColorMode, drawing_->m_colorMode);
+        view.Set(ViewSettings::kShowProbability, drawing_->m_showProbability);
+        view.Set(ViewSettings::kShowProbabilityFactor, drawing_->m_probabilityFactor);
+        view.Set(ViewSettings::kUnitLength, drawing_->m_unitLength);
+        view.Set(ViewSettings::kViewMode, drawing_->m_viewMode);
+        read |= kDrawingRead;
+    }
+    if (output_->Created()) {
+        if (!output_->UpdateData(true)) return read;
+        view.Set(ViewSettings::kBMPFixedUnit, output_->m_fixedUnit);
+        view.Set(ViewSettings::kBMP_x, output_->m_width);
+        view.Set(ViewSettings::kBMP_y, output_->m_height);
+        view.Set(ViewSettings::kAutoSave, output_->m_autoSave);
+        view.Set(ViewSettings::kAutoSaveType, output_->m_autoSaveType);
+        read |= kOutputRead;
+    }
+    return read;
+}
+
+void COptionSheet::OnDraw() {
+    CZorviDoc& doc = target_.Document();
+    SimulationParameters params = doc.params;
+    ViewSettings view = target_.CurrentViewSettings();
+    CollectSettings(params, view);  // a refused page still leaves a run with the rest
+    doc.ApplyParameters(params, false);
+    target_.ApplyViewSettings(view, false);
+    target_.ActivateMainFrame();
+    target_.NewDocument();
+}
+
+void COptionSheet::OnApply() {
+    CZorviDoc& doc = target_.Document();
+    SimulationParameters params = doc.params;
+    ViewSettings view = target_.CurrentViewSettings();
+    const int read = CollectSettings(params, view);
+    int flags = 0;
+    if (read & kBasicRead) {
+        flags = doc.ApplyParameters(params, false);
+        if (flags & CHG_STRUCTURE) m_bStructureChanged = 1;
+    }
+    if (read & (kDrawingRead | kOutputRead)) flags |= target_.ApplyViewSettings(view, false);
+    // After a change of size, kind or lattice only the next run brings the picture up to
+    // date; until then the values are stored and nothing is redrawn.
+    if ((flags & CHG_PROBABILITY) && m_bStructureChanged == 0)
+        doc.ReopenAndRelabel(flags);
+    else if ((flags & CHG_VIEW_ANY) && m_bStructureChanged == 0)
+        target_.RefreshView(flags);
+    target_.ActivateMainFrame();
+}
+
+void COptionSheet::OnRunStarting() {
+    m_bStructureChanged = 0;
+    drawButton_->setEnabled(false);
+    applyButton_->setEnabled(false);
+}
+
+void COptionSheet::OnRunFinished() {
+    drawButton_->setEnabled(true);
+    applyButton_->setEnabled(true);
+}
+
+bool COptionSheet::OnKey(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            OnDraw();
+            emit raiseRequested();
+            return true;
+        case Qt::Key_Space:
+            OnApply();
+            emit raiseRequested();
+            return true;
+        case Qt::Key_Escape:
+            target_.ToggleOptionWindow();
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace zorvi

@@ -1,0 +1,161 @@
+#include "CViewModeDialogBar.h"
+
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QThread>
+
+#include "BarParts.h"
+#include "CZorviDoc.h"
+#include "ChangeFlags.h"
+#include "DataExchange.h"
+#include "FrameKeyFilter.h"
+#include "SettingsTarget.h"
+#include "ViewSettings.h"
+
+namespace zorvi {
+
+CViewModeDialogBar::CViewModeDialogBar(SettingsTarget& target, QWidget* parent)
+    : QWidget(parent), target_(target) {
+    setObjectName(QStringLiteral("CViewModeDialogBar"));
+    bar_parts::PaintBackground(this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(6);
+
+    viewModes_ =
+        bar_parts::RadioGroup(this, row, {QStringLiteral("全体表示"), QStringLiteral("等長表示")},
+                              {QStringLiteral("viewModeFit"), QStringLiteral("viewModeFixed")});
+    colorModes_ =
+        bar_parts::RadioGroup(this, row,
+                              {QStringLiteral("白黒"), QStringLiteral("7色"),
+                               QStringLiteral("15色"), QStringLiteral("ランダム")},
+                              {QStringLiteral("colorMono"), QStringLiteral("colorSeven"),
+                               QStringLiteral("colorFifteen"), QStringLiteral("colorRandom")});
+    dualCheck_ = new QCheckBox(QStringLiteral("裏格子"), this);
+    dualCheck_->setObjectName(QStringLiteral("drawDualCheck"));
+    row->addWidget(dualCheck_);
+
+    auto* probabilityLabel = new QLabel(QStringLiteral("確率"), this);
+    probabilityEdit_ = new QLineEdit(this);
+    probabilityEdit_->setObjectName(QStringLiteral("probabilityEdit"));
+    probabilityEdit_->setFixedWidth(
+        fontMetrics().horizontalAdvance(QStringLiteral("0.5927462100")));
+    probabilityLabel->setBuddy(probabilityEdit_);
+    row->addWidget(probabilityLabel);
+    row->addWidget(probabilityEdit_);
+
+    menuCheck_ = new QCheckBox(QStringLiteral("メニュー"), this);
+    menuCheck_->setObjectName(QStringLiteral("menuCheck"));
+    row->addWidget(menuCheck_);
+    row->addStretch(1);
+
+    for (QRadioButton* r : viewModes_ + colorModes_)
+        connect(r, &QRadioButton::clicked, this, &CViewModeDialogBar::OnButtonClicked);
+    connect(dualCheck_, &QCheckBox::clicked, this, &CViewModeDialogBar::OnButtonClicked);
+    // The frame toggles its menu bar and reloads this bar, so the box shows the result.
+    connect(menuCheck_, &QCheckBox::clicked, this, [this] { target_.ToggleMenuBar(); });
+
+    keys_ = new FrameKeyFilter(
+        this, [this] { return target_.MainWindow(); }, [this](QKeyEvent* e) { return OnKey(e); });
+    keys_->Install();
+    probabilityEdit_->installEventFilter(this);
+}
+
+void CViewModeDialogBar::DoDataExchange(DataExchange& dx) {
+    dx.Radio(viewModes_, m_viewMode);
+    dx.Radio(colorModes_, m_colorMode);
+    dx.Check(dualCheck_, m_drawDual);
+    dx.Real(probabilityEdit_, m_probability, 0.0, 1.0);
+    dx.Check(menuCheck_, m_menuBar);
+}
+
+bool CViewModeDialogBar::ExchangeSettings(bool load) {
+    if (load) {
+        const ViewSettings& view = target_.CurrentViewSettings();
+        m_viewMode = view.ViewMode();
+        m_colorMode = view.ColorMode();
+        m_drawDual = view.DrawDual();
+        m_probability = target_.Document().params.P();
+        m_menuBar = target_.MenuBarVisible();
+    }
+    DataExchange dx(this, !load);
+    DoDataExchange(dx);
+    return !dx.Failed();
+}
+
+void CViewModeDialogBar::StoreAndApply() {
+    if (storing_) return;  // a message box of this store moved the focus
+    storing_ = true;
+    ++storeCount_;
+    if (!ExchangeSettings(false)) {
+        storing_ = false;
+        focusStoreFailed_ = true;
+        return;
+    }
+    focusStoreFailed_ = false;
+    CZorviDoc& doc = target_.Document();
+    ViewSettings view = target_.CurrentViewSettings();
+    SimulationParameters params = doc.params;
+    view.Set(ViewSettings::kDrawDual, m_drawDual);
+    view.Set(ViewSettings::kColorMode, m_colorMode);
+    view.Set(ViewSettings::kViewMode, m_viewMode);
+    params.Prob.SetReal(nullptr, m_probability);
+    const int flags = target_.ApplyViewSettings(view, false) | doc.ApplyParameters(params, false);
+    storing_ = false;
+    if (flags & CHG_PROBABILITY)
+        doc.ReopenAndRelabel(flags);
+    else if (flags & CHG_VIEW_ANY)
+        target_.RefreshView(flags);
+    target_.ActivateMainFrame();
+}
+
+void CViewModeDialogBar::OnButtonClicked() {
+    // A mouse click first took the focus from the probability box, whose store has already
+    // shown its message; the click adds nothing to it.
+    if (focusStoreFailed_ && focusWidget() == probabilityEdit_) {
+        focusStoreFailed_ = false;
+        return;
+    }
+    StoreAndApply();
+}
+
+bool CViewModeDialogBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == probabilityEdit_ && event->type() == QEvent::FocusOut) {
+        // Leaving the box applies it; a window switch or a popup does not.
+        // The box finishes its own focus loss first, so that a refused value stays selected.
+        static_cast<QObject*>(probabilityEdit_)->event(event);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            StoreAndApply();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool CViewModeDialogBar::OnKey(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // In the probability box: hand the focus to the main frame, so that the box's
+            // focus-loss store applies the value, then give it back for more typing.
+            if (focusWidget() == probabilityEdit_) {
+                const int before = storeCount_;
+                target_.FocusMainFrame();
+                if (storeCount_ == before) StoreAndApply();  // the focus could not move
+                if (enterPause_ > 0) QThread::msleep(static_cast<unsigned long>(enterPause_));
+                probabilityEdit_->setFocus(Qt::OtherFocusReason);
+            }
+            return true;
+        case Qt::Key_Escape:
+            return true;  // neither closes nor hides the bar
+        default:
+            return false;
+    }
+}
+
+}  // namespace zorvi

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+
+#include "CSheetPage.h"
+
+class QCheckBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace zorvi {
+
+// Page "描画": the drawing settings. It takes a wider range than the drawing-mode dialog:
+// unit length 1 to 1000, probability factor 0 to 1000.
+class CViewModePage : public CSheetPage {
+    Q_OBJECT
+  public:
+    enum { IDD = 138 };
+    explicit CViewModePage(QWidget* parent = nullptr);
+
+    int m_viewMode = 0;
+    int m_unitLength = 0;
+    int m_colorMode = 0;
+    int m_drawDual = 0;
+    int m_showProbability = 0;
+    int m_probabilityFactor = 0;
+
+  protected:
+    void DoDataExchange(DataExchange& dx) override;
+
+  private:
+    QList<QRadioButton*> viewModes_;
+    QLineEdit* unitEdit_;
+    QList<QRadioButton*> colorModes_;
+    QCheckBox* dualCheck_;
+    QCheckBox* probabilityCheck_;
+    QLineEdit* factorEdit_;
+};
+
+}  // namespace zorvi
