@@ -14,7 +14,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "CBandContainer.h"
 #include "COptionDialog.h"
+#include "COptionDialogBar.h"
+#include "COptionFrameWnd.h"
+#include "COptionSheet.h"
+#include "CViewModeDialogBar.h"
 #include "CZorviStatusBar.h"
 #include "CZorviView.h"
 #include "OutputCommands.h"
@@ -35,19 +40,9 @@ CMainFrame::CMainFrame(CZorviDoc& doc, QSettingsStore& store, QWidget* parent)
     m_barSettings[kShowOptionSheet].ReadIntSetting(store_, 0);
 
     // The band container: row 1 the menu bar, row 2 the dialog bars.
-    bandContainer_ = new QWidget(this);
-    bandContainer_->setObjectName(QStringLiteral("bandContainer"));
-    auto* bands = new QVBoxLayout(bandContainer_);
-    bands->setContentsMargins(0, 0, 0, 0);
-    bands->setSpacing(0);
+    bandContainer_ = new CBandContainer(this);
     menuBar_ = new QMenuBar(bandContainer_);
     menuBar_->setObjectName(QStringLiteral("menuBar"));
-    bands->addWidget(menuBar_);
-    dialogBarRow_ = new QWidget(bandContainer_);
-    dialogBarRow_->setObjectName(QStringLiteral("dialogBarRow"));
-    auto* row = new QHBoxLayout(dialogBarRow_);
-    row->setContentsMargins(0, 0, 0, 0);
-    bands->addWidget(dialogBarRow_);
     setMenuWidget(bandContainer_);
 
     m_wndStatusBar = new CZorviStatusBar(this);
@@ -65,6 +60,16 @@ CMainFrame::CMainFrame(CZorviDoc& doc, QSettingsStore& store, QWidget* parent)
     });
 
     BuildMenus();
+    m_wndOptionBar = new COptionDialogBar(*this, bandContainer_);
+    m_wndViewModeBar = new CViewModeDialogBar(*this, bandContainer_);
+    bandContainer_->AppendBand(menuBar_, false);
+    if (BarSetting(kShowDialogBar) != 0) {
+        bandContainer_->AppendBand(m_wndOptionBar, true);
+        bandContainer_->AppendBand(m_wndViewModeBar, false);
+    } else {
+        m_wndOptionBar->hide();
+        m_wndViewModeBar->hide();
+    }
     UpdateBandContainer();
     UpdateCaption();
     resize(1000, 760);
@@ -238,7 +243,50 @@ void CMainFrame::UpdateCaption() {
 // ---- DocumentHost -------------------------------------------------------------------------
 
 void CMainFrame::RefreshSettingsControls() {
+    m_wndViewModeBar->ExchangeSettings(true);
+    m_wndOptionBar->ExchangeSettings(true);
+    if (m_pOptionWnd) m_pOptionWnd->Sheet().LoadSettings();
     emit settingsControlsRefreshRequested();
+}
+
+void CMainFrame::RunStarting() {
+    if (m_pOptionWnd) m_pOptionWnd->Sheet().OnRunStarting();
+}
+
+void CMainFrame::RunFinished() {
+    if (m_pOptionWnd) m_pOptionWnd->Sheet().OnRunFinished();
+}
+
+// ---- SettingsTarget -----------------------------------------------------------------------
+
+const ViewSettings& CMainFrame::CurrentViewSettings() {
+    return view_->Settings();
+}
+
+int CMainFrame::ApplyViewSettings(const ViewSettings& edited, bool refreshNow) {
+    return view_->ApplyViewSettings(edited, refreshNow);
+}
+
+void CMainFrame::RefreshView(int flags) {
+    view_->RefreshView(flags);
+    UpdateCommandStates();
+}
+
+// The bars and the option window start runs on the document directly: no question about
+// saving, the caption stays.
+void CMainFrame::NewDocument() {
+    doc_.OnNewDocument();
+    RestoreCursor();
+    UpdateCommandStates();
+}
+
+void CMainFrame::ActivateMainFrame() {
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::FocusMainFrame() {
+    view_->setFocus(Qt::OtherFocusReason);
 }
 
 void CMainFrame::UpdateInfoText(const CZorviDoc& doc) {
@@ -387,15 +435,16 @@ void CMainFrame::SetBarSetting(BarIndex which, int value) {
 }
 
 void CMainFrame::UpdateBandContainer() {
-    const bool dialogBars = BarSetting(kShowDialogBar) != 0 && dialogBarRow_->layout()->count() > 0;
-    dialogBarRow_->setVisible(dialogBars);
-    menuBar_->setVisible(m_bMenuBarVisible != 0);
-    const bool anyBand = m_bMenuBarVisible != 0 || BarSetting(kShowDialogBar) != 0;
-    bandContainer_->setVisible(anyBand && s_nBandsState != 1);
+    bandContainer_->setVisible(bandContainer_->BandCount() > 0 && s_nBandsState != 1);
 }
 
 bool CMainFrame::SetMenuBarVisible(bool visible) {
     if ((m_bMenuBarVisible != 0) == visible) return visible;
+    // Shown again, the menu bar goes behind the other bands.
+    if (visible)
+        bandContainer_->AppendBand(menuBar_, false);
+    else
+        bandContainer_->RemoveBands(menuBar_);
     m_bMenuBarVisible = visible ? 1 : 0;
     UpdateBandContainer();
     return visible;
@@ -403,12 +452,19 @@ bool CMainFrame::SetMenuBarVisible(bool visible) {
 
 void CMainFrame::OnViewMenuBar() {
     SetMenuBarVisible(m_bMenuBarVisible == 0);
-    RefreshSettingsControls();
+    m_wndViewModeBar->ExchangeSettings(true);  // its "メニュー" box follows
     UpdateCommandStates();
 }
 
 void CMainFrame::OnViewDialogBar() {
     SetBarSetting(kShowDialogBar, BarSetting(kShowDialogBar) == 0 ? 1 : 0);
+    if (BarSetting(kShowDialogBar) != 0) {
+        bandContainer_->AppendBand(m_wndOptionBar, true);
+        bandContainer_->AppendBand(m_wndViewModeBar, false);
+    } else {
+        bandContainer_->RemoveBands(m_wndOptionBar);
+        bandContainer_->RemoveBands(m_wndViewModeBar);
+    }
     UpdateBandContainer();
     UpdateCommandStates();
 }
@@ -423,15 +479,24 @@ void CMainFrame::OnViewOptionWindow() {
     if (BarSetting(kShowOptionSheet) != 0) {
         HideOptionWindow();
     } else {
-        emit optionWindowRequested(true);
+        if (!m_pOptionWnd) {
+            // Made on first use, centred over the frame, then only hidden and shown again.
+            m_pOptionWnd = new COptionFrameWnd(*this);
+            m_pOptionWnd->CentreOver(this);
+            if (!isVisible())  // at start-up the frame gets its place only when shown
+                QTimer::singleShot(0, m_pOptionWnd, [this] { m_pOptionWnd->CentreOver(this); });
+        }
+        m_pOptionWnd->show();
         SetBarSetting(kShowOptionSheet, 1);
     }
     UpdateCommandStates();
 }
 
 void CMainFrame::HideOptionWindow() {
-    emit optionWindowRequested(false);
+    if (!m_pOptionWnd) return;
+    m_pOptionWnd->hide();
     SetBarSetting(kShowOptionSheet, 0);
+    UpdateCommandStates();
 }
 
 // ---- full view, keys, help ----------------------------------------------------------------

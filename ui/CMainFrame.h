@@ -6,9 +6,11 @@
 #include <array>
 #include <functional>
 
+#include "CBandContainer.h"
 #include "CZorviDoc.h"
 #include "DocumentHost.h"
 #include "ProfileSetting.h"
+#include "SettingsTarget.h"
 
 class QAction;
 class QMenu;
@@ -16,6 +18,9 @@ class QMenuBar;
 
 namespace zorvi {
 
+class COptionDialogBar;
+class COptionFrameWnd;
+class CViewModeDialogBar;
 class CZorviStatusBar;
 class CZorviView;
 class OutputCommands;
@@ -48,8 +53,9 @@ enum CommandId : int {
 };
 
 // The program's only top-level window: the band container with the menu bar (and the dialog
-// bars), the view, the status bar. It is the document's window system.
-class CMainFrame : public QMainWindow, public DocumentHost {
+// bars), the view, the status bar and the option window. It is the document's window system
+// and what the bars and the option window apply their settings through.
+class CMainFrame : public QMainWindow, public DocumentHost, public SettingsTarget {
     Q_OBJECT
   public:
     CMainFrame(CZorviDoc& doc, QSettingsStore& store, QWidget* parent = nullptr);
@@ -65,6 +71,20 @@ class CMainFrame : public QMainWindow, public DocumentHost {
     void ShowFrameworkMessage(const std::string& text) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
+    void RunStarting() override;
+    void RunFinished() override;
+
+    // ---- SettingsTarget ----
+    CZorviDoc& Document() override { return doc_; }
+    const ViewSettings& CurrentViewSettings() override;
+    int ApplyViewSettings(const ViewSettings& edited, bool refreshNow) override;
+    void RefreshView(int flags) override;
+    void NewDocument() override;
+    void ToggleMenuBar() override { OnViewMenuBar(); }
+    void ToggleOptionWindow() override { OnViewOptionWindow(); }
+    QWidget* MainWindow() override { return this; }
+    void ActivateMainFrame() override;
+    void FocusMainFrame() override;
 
     void SetStatusText(const QString& text);
     // The view's first update: reopens the option window when it was open at the last exit,
@@ -85,7 +105,7 @@ class CMainFrame : public QMainWindow, public DocumentHost {
     void OnViewDialogBar();
     void OnViewStatusBar();
     void OnViewOptionWindow();
-    void HideOptionWindow();
+    void HideOptionWindow() override;
     void OnHelpShow();
     bool SetMenuBarVisible(bool visible);
     void ToggleFullView();
@@ -107,12 +127,15 @@ class CMainFrame : public QMainWindow, public DocumentHost {
     CZorviView* View() const { return view_; }
     CZorviStatusBar* StatusBar() const { return m_wndStatusBar; }
     OutputCommands* Outputs() const { return outputs_; }
-    QWidget* BandContainer() const { return bandContainer_; }
-    // Where the dialog bars sit: the second row of the band container.
-    QWidget* DialogBarRow() const { return dialogBarRow_; }
+    // The menu bar in row 1, the dialog bars in row 2.
+    CBandContainer* BandContainer() const { return bandContainer_; }
+    COptionDialogBar* OptionBar() const { return m_wndOptionBar; }
+    CViewModeDialogBar* ViewModeBar() const { return m_wndViewModeBar; }
+    // Null until the option window is first shown.
+    COptionFrameWnd* OptionWindow() const { return m_pOptionWnd; }
     QMenuBar* MenuBar() const { return menuBar_; }
     int BarSetting(int i) const { return m_barSettings[static_cast<std::size_t>(i)].Int(); }
-    int MenuBarVisible() const { return m_bMenuBarVisible; }
+    int MenuBarVisible() const override { return m_bMenuBarVisible; }
     static int BandsState() { return s_nBandsState; }
 
     // Replaces the message boxes (tests).
@@ -123,10 +146,8 @@ class CMainFrame : public QMainWindow, public DocumentHost {
     void SetFilePrompt(FilePrompt prompt) { filePrompt_ = std::move(prompt); }
 
   signals:
-    // The dialog bars and the option window reload their values from the document and view.
+    // The settings controls were reloaded from the document and view.
     void settingsControlsRefreshRequested();
-    // The option window is to be shown (true) or hidden (false).
-    void optionWindowRequested(bool show);
     void aboutRequested();
 
   protected:
@@ -151,8 +172,10 @@ class CMainFrame : public QMainWindow, public DocumentHost {
     CZorviView* view_ = nullptr;
     OutputCommands* outputs_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
-    QWidget* bandContainer_ = nullptr;
-    QWidget* dialogBarRow_ = nullptr;
+    CBandContainer* bandContainer_ = nullptr;
+    COptionDialogBar* m_wndOptionBar = nullptr;
+    CViewModeDialogBar* m_wndViewModeBar = nullptr;
+    COptionFrameWnd* m_pOptionWnd = nullptr;
     QMenu* fileMenu_ = nullptr;
     QAction* recentPlaceholder_ = nullptr;
     QList<QAction*> recentActions_;
