@@ -3,7 +3,7 @@
 // peak memory of PictureRenderer::Render, next to the time of the bare QPainter primitives
 // that the picture issues, replayed alone on a fresh image of the same size.
 //
-//   bench_picture [N] [threads]   threads 0 (default): one per core
+//   bench_picture [N] [threads] [name part] [colour|value]   threads 0 (default): one per core
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +35,13 @@ using Clock = std::chrono::steady_clock;
 using namespace zorvi;
 
 double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
+
+double CpuSeconds() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
 
 double PeakMegabytes() {
     rusage ru{};
@@ -227,8 +234,10 @@ void RunCase(const Case& c, int n, int values, int threads, int argc, char** arg
         CountingStatus status;
         LatticeGeometry g;
         auto start = Clock::now();
+        const double cpu0 = CpuSeconds();
         QImage image = PictureRenderer::Render(doc, settings, g, &status);
         const double picture = Seconds(start);
+        const double cpu = CpuSeconds() - cpu0;
         if (image.isNull()) _exit(2);
         const double peak = PeakMegabytes();
         image = QImage();
@@ -237,9 +246,11 @@ void RunCase(const Case& c, int n, int values, int threads, int argc, char** arg
         LatticePainter::ComputeGeometry(g2, doc, settings);
         PrimitiveLog log(g2.H);
         LatticePainter::Draw(log, doc, settings, g2, nullptr);
+        const double cpuBare0 = CpuSeconds();
         const double bare = log.Replay(g2.W);
-        std::printf("%-28s %-7s %6d x %-6d %9.2f %9.2f %7.2f %9.0f %9.0f\n", c.name, values ? "value" : "colour",
-                    g.W, g.H, picture, bare, picture / bare, before, peak);
+        const double cpuBare = CpuSeconds() - cpuBare0;
+        std::printf("%-25s %-6s %5d x %-5d %7.2f %7.2f %7.2f %7.2f %6.2f %7.0f %7.0f\n", c.name,
+                    values ? "value" : "colour", g.W, g.H, picture, cpu, bare, cpuBare, picture / bare, before, peak);
         std::fflush(stdout);
         _exit(0);
     }
@@ -254,6 +265,8 @@ void RunCase(const Case& c, int n, int values, int threads, int argc, char** arg
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int threads = argc > 2 ? std::atoi(argv[2]) : 0;
+    const std::string only = argc > 3 ? argv[3] : "";  // a part of the case names, e.g. "honeycomb"
+    const std::string display = argc > 4 ? argv[4] : "";  // colour or value
     const Case cases[] = {
         {"square bonds", 0, 1, 0.5, 0},
         {"square sites, dual faces", 0, 0, 0.5927, 1},
@@ -261,11 +274,14 @@ int main(int argc, char** argv) {
         {"honeycomb sites", 3, 0, 0.70, 0},
     };
     std::printf("N = %d, drawing threads %d (0: one per core); bare = the same QPainter calls replayed on one\n"
-                "thread; run MB = peak before the picture, peak MB = after it\n",
+                "thread; ratio = wall s / bare s; run MB = peak before the picture, peak MB = after it\n",
                 n, threads);
-    std::printf("%-28s %-7s %15s %9s %9s %7s %9s %9s\n", "picture", "display", "size", "seconds", "bare s",
-                "ratio", "run MB", "peak MB");
-    for (int values : {0, 1})
-        for (const Case& c : cases) RunCase(c, n, values, threads, argc, argv);
+    std::printf("%-25s %-6s %13s %7s %7s %7s %7s %6s %7s %7s\n", "picture", "show", "size", "wall s", "cpu s",
+                "bare s", "bare cpu", "ratio", "run MB", "peak MB");
+    for (int values : {0, 1}) {
+        if (!display.empty() && display != (values ? "value" : "colour")) continue;
+        for (const Case& c : cases)
+            if (std::string(c.name).find(only) != std::string::npos) RunCase(c, n, values, threads, argc, argv);
+    }
     return 0;
 }

@@ -116,7 +116,11 @@ void DrawBands(QImage& image, int W, int H, const QColor* background, const Logi
         QPainter painter(&part);
         const QRect ownRows(0, b.y0 - b.top, w, b.y1 - b.y0);
         if (bands > 1) painter.setClipRect(ownRows);
-        QPainterSurface surface(painter, ownRows.adjusted(0, -reach, 0, reach));
+        // Visible: the band's rows, plus the reach of an element across the edges it shares
+        // with other bands (the picture's own edges stay where they are).
+        const int above = b.y0 > 0 ? reach : 0;
+        const int below = b.y1 < h ? reach : 0;
+        QPainterSurface surface(painter, ownRows.adjusted(0, -above, 0, below));
         surface.SetMapping(MapMode::Anisotropic, W, H, w, -h, 0, h - b.top);
         if (fill) surface.FillSolidRect(*fill, kExportBackground);
         LatticePainter::Draw(surface, doc, settings, geometry, reporter, &colours);

@@ -30,6 +30,14 @@ QPainterSurface::QPainterSurface(QPainter& painter, QRect device)
     painter_.setBrush(brushes_[0].qbrush);
     painter_.setBackgroundMode(Qt::TransparentMode);
     spriteTexts_ = painter_.device() && painter_.device()->devType() == QInternal::Image;
+    UpdateCull();
+}
+
+void QPainterSurface::UpdateCull() {
+    const QPaintDevice* dev = painter_.device();
+    cull_ = dev ? QRect(0, 0, dev->width(), dev->height()) : device_;
+    if (painter_.hasClipping()) cull_ = cull_.intersected(painter_.clipBoundingRect().toAlignedRect());
+    penReach_ = static_cast<int>(pens_[static_cast<std::size_t>(pen_)].qpen.widthF() / 2) + 2;
 }
 
 QPainterSurface::~QPainterSurface() { painter_.restore(); }
@@ -37,6 +45,7 @@ QPainterSurface::~QPainterSurface() { painter_.restore(); }
 void QPainterSurface::SetDeviceClip(QRect clip) {
     clip_ = clip.intersected(device_);
     painter_.setClipRect(clip_);
+    UpdateCull();
 }
 
 void QPainterSurface::SetMapping(MapMode mode, int windowW, int windowH, int viewportW,
@@ -101,6 +110,7 @@ void QPainterSurface::RebuildPens() {
     for (PenSlot& s : pens_)
         if (s.live) s.qpen = MakeQPen(s);
     painter_.setPen(pens_[static_cast<std::size_t>(pen_)].qpen);
+    UpdateCull();
 }
 
 Surface::Pen QPainterSurface::CreatePen(PenKind kind, int width, Rgb colour) {
@@ -114,7 +124,9 @@ Surface::Pen QPainterSurface::SelectPen(Pen pen) {
     const Pen old = pen_;
     if (pen != pen_) {
         pen_ = pen;
-        painter_.setPen(pens_[static_cast<std::size_t>(pen)].qpen);
+        const QPen& q = pens_[static_cast<std::size_t>(pen)].qpen;
+        painter_.setPen(q);
+        penReach_ = static_cast<int>(q.widthF() / 2) + 2;
     }
     return old;
 }
@@ -151,7 +163,9 @@ void QPainterSurface::MoveTo(int x, int y) { current_ = ToDevice(x, y); }
 
 void QPainterSurface::LineTo(int x, int y) {
     const QPoint to = ToDevice(x, y);
-    painter_.drawLine(current_, to);
+    if (!Outside(std::min(current_.x(), to.x()), std::min(current_.y(), to.y()), std::max(current_.x(), to.x()),
+                 std::max(current_.y(), to.y())))
+        painter_.drawLine(current_, to);
     current_ = to;
 }
 
@@ -174,6 +188,7 @@ QRect QPainterSurface::DeviceRect(int left, int top, int right, int bottom) cons
 void QPainterSurface::Rectangle(int left, int top, int right, int bottom) {
     const QRect r = DeviceRect(left, top, right, bottom);
     if (r.width() <= 0 || r.height() <= 0) return;
+    if (Outside(r.left(), r.top(), r.right(), r.bottom())) return;
     // With a one-pixel pen Qt's outline covers w + 1 columns: ask for one less.
     painter_.drawRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
 }
@@ -181,6 +196,7 @@ void QPainterSurface::Rectangle(int left, int top, int right, int bottom) {
 void QPainterSurface::Ellipse(int left, int top, int right, int bottom) {
     const QRect r = DeviceRect(left, top, right, bottom);
     if (r.width() <= 0 || r.height() <= 0) return;
+    if (Outside(r.left(), r.top(), r.right(), r.bottom())) return;
     if (r.width() <= 2 && r.height() <= 2) {  // a dot or a tiny block
         painter_.fillRect(r, painter_.pen().color());
         return;
@@ -192,12 +208,15 @@ void QPainterSurface::Polygon(const LatticePoint* points, std::size_t count) {
     if (count == 0) return;
     QPolygon poly(static_cast<int>(count));
     for (std::size_t i = 0; i < count; ++i) poly[static_cast<int>(i)] = ToDevice(points[i].x, points[i].y);
+    const QRect box = poly.boundingRect();
+    if (Outside(box.left(), box.top(), box.right(), box.bottom())) return;
     painter_.drawPolygon(poly);
 }
 
 void QPainterSurface::FillSolidRect(const LogicalRect& rect, Rgb colour) {
     const QRect r = DeviceRect(rect.left, rect.top, rect.right, rect.bottom);
     if (r.width() <= 0 || r.height() <= 0) return;
+    if (!r.intersects(cull_)) return;
     painter_.fillRect(r, ToQColor(colour));
 }
 
@@ -228,6 +247,8 @@ void QPainterSurface::DrawText(int x, int y, const std::string& utf8, const Logi
     if (box) FillSolidRect(*box, bk_);
     const QFontMetrics& fm = Metrics();
     const QPoint p = ToDevice(x, y);
+    const int baselineY = align_ == TextAlign::BaselineCentre ? p.y() : p.y() + fm.ascent();
+    if (baselineY + fm.descent() + 2 < cull_.top() || baselineY - fm.ascent() - 2 > cull_.bottom()) return;
     const bool opaque = bkMode_ == BkMode::Opaque;
     const QImage* sprite = nullptr;
     if (opaque && spriteTexts_) {

@@ -92,8 +92,18 @@ private:
     Pen pen_ = kDefaultPen;
     Brush brush_ = kDefaultBrush;
     const QFontMetrics& Metrics();
+    void UpdateCull();
+    // Whether a shape with this device bounding box paints nothing, being wholly outside the
+    // painter's clip (by more than the pen's reach): then it is not handed to Qt at all.
+    bool Outside(int minX, int minY, int maxX, int maxY) const {
+        const int m = penReach_;
+        return maxX + m < cull_.left() || minX - m > cull_.right() || maxY + m < cull_.top() ||
+               minY - m > cull_.bottom();
+    }
 
     QPoint current_;
+    QRect cull_;        // the device pixels the painter can paint
+    int penReach_ = 2;  // half the selected pen's device width, plus a safety pixel or two
     std::optional<QFontMetrics> metrics_;
     // Opaque text cells drawn once per text and background and then copied (value display
     // writes a few hundred different texts millions of times); only on image devices.
