@@ -7,12 +7,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "CBandContainer.h"
 #include "COptionDialog.h"
@@ -72,7 +75,11 @@ CMainFrame::CMainFrame(CZorviDoc& doc, QSettingsStore& store, QWidget* parent)
     }
     UpdateBandContainer();
     UpdateCaption();
-    resize(1000, 760);
+    // Wide enough for both dialog bars on their row, where the screen allows it.
+    int width = std::max(1000, bandContainer_->sizeHint().width() + 8);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        width = std::min(width, std::max(1000, screen->availableGeometry().width()));
+    resize(width, 760);
 
     // Every idle pass brings the enable rules and check marks up to date.
     if (auto* dispatcher = QAbstractEventDispatcher::instance())

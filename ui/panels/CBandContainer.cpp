@@ -1,15 +1,13 @@
 #include "CBandContainer.h"
 
-#include <QHBoxLayout>
-#include <QVBoxLayout>
+#include <QEvent>
+#include <algorithm>
 
 namespace zorvi {
 
 CBandContainer::CBandContainer(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("bandContainer"));
-    rows_ = new QVBoxLayout(this);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(0);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void CBandContainer::AppendBand(QWidget* child, bool newRow) {
@@ -46,21 +44,55 @@ QList<QList<QWidget*>> CBandContainer::Rows() const {
     return rows;
 }
 
-void CBandContainer::Relayout() {
-    // The row layouts are rebuilt; the children stay where they are in the widget tree.
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        if (QLayout* row = item->layout()) {
-            while (QLayoutItem* inner = row->takeAt(0)) delete inner;
+QSize CBandContainer::sizeHint() const {
+    int width = 0, height = 0;
+    for (const QList<QWidget*>& row : Rows()) {
+        int w = 0, h = 0;
+        for (QWidget* child : row) {
+            const QSize hint = child->sizeHint();
+            w += hint.width();
+            h = std::max(h, hint.height());
         }
-        delete item;
+        width = std::max(width, w);
+        height += h;
     }
-    for (const QList<QWidget*>& children : Rows()) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(2);
-        for (QWidget* child : children) row->addWidget(child);
-        row->addStretch(1);
-        rows_->addLayout(row);
+    return {width, height};
+}
+
+QSize CBandContainer::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
+
+bool CBandContainer::event(QEvent* event) {
+    // A band's size changed.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        Relayout();
     }
+    return QWidget::event(event);
+}
+
+void CBandContainer::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Relayout();
+}
+
+void CBandContainer::Relayout() {
+    // Left to right at their own widths; the last band of a row takes what is left over.
+    int y = 0;
+    for (const QList<QWidget*>& row : Rows()) {
+        int h = 0;
+        for (QWidget* child : row) h = std::max(h, child->sizeHint().height());
+        int x = 0;
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            int w = row[i]->sizeHint().width();
+            if (i + 1 == row.size()) w = std::max(w, width() - x);
+            row[i]->setGeometry(x, y, w, h);
+            x += w;
+        }
+        y += h;
+    }
+    updateGeometry();
 }
 
 }  // namespace zorvi

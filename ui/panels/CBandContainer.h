@@ -3,8 +3,6 @@
 #include <QList>
 #include <QWidget>
 
-class QVBoxLayout;
-
 namespace zorvi {
 
 // The strip above the view that holds the menu bar and the dialog bars as bands. Bands are
@@ -26,6 +24,15 @@ class CBandContainer : public QWidget {
     // The bands' children row by row, as laid out.
     QList<QList<QWidget*>> Rows() const;
 
+    // As wide as all rows side by side need; the minimum width is 0, so a narrow window
+    // cuts the bands off at its right edge instead of squeezing them.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     struct Band {
         QWidget* child;
@@ -34,7 +41,6 @@ class CBandContainer : public QWidget {
     void Relayout();
 
     QList<Band> bands_;
-    QVBoxLayout* rows_;
 };
 
 }  // namespace zorvi

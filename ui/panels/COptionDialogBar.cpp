@@ -21,7 +21,7 @@ COptionDialogBar::COptionDialogBar(SettingsTarget& target, QWidget* parent)
     bar_parts::PaintBackground(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(6);
+    row->setSpacing(4);
 
     runButton_ = new QPushButton(QStringLiteral("実行"), this);
     runButton_->setObjectName(QStringLiteral("runButton"));
@@ -35,8 +35,8 @@ COptionDialogBar::COptionDialogBar(SettingsTarget& target, QWidget* parent)
     auto* probabilityLabel = new QLabel(QStringLiteral("確率"), this);
     probabilityEdit_ = new QLineEdit(this);
     probabilityEdit_->setObjectName(QStringLiteral("probabilityEdit"));
-    probabilityEdit_->setFixedWidth(
-        fontMetrics().horizontalAdvance(QStringLiteral("0.5927462100")));
+    probabilityEdit_->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("0.59274621")) +
+                                    8);
     probabilityLabel->setBuddy(probabilityEdit_);
     row->addWidget(probabilityLabel);
     row->addWidget(probabilityEdit_);
@@ -44,7 +44,7 @@ COptionDialogBar::COptionDialogBar(SettingsTarget& target, QWidget* parent)
     auto* sizeLabel = new QLabel(QStringLiteral("大きさ"), this);
     sizeEdit_ = new QLineEdit(this);
     sizeEdit_->setObjectName(QStringLiteral("sizeEdit"));
-    sizeEdit_->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("1000000")));
+    sizeEdit_->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("10000")) + 8);
     sizeLabel->setBuddy(sizeEdit_);
     row->addWidget(sizeLabel);
     row->addWidget(sizeEdit_);

@@ -25,7 +25,7 @@ CViewModeDialogBar::CViewModeDialogBar(SettingsTarget& target, QWidget* parent)
     bar_parts::PaintBackground(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(6);
+    row->setSpacing(4);
 
     viewModes_ =
         bar_parts::RadioGroup(this, row, {QStringLiteral("全体表示"), QStringLiteral("等長表示")},
@@ -43,8 +43,8 @@ CViewModeDialogBar::CViewModeDialogBar(SettingsTarget& target, QWidget* parent)
     auto* probabilityLabel = new QLabel(QStringLiteral("確率"), this);
     probabilityEdit_ = new QLineEdit(this);
     probabilityEdit_->setObjectName(QStringLiteral("probabilityEdit"));
-    probabilityEdit_->setFixedWidth(
-        fontMetrics().horizontalAdvance(QStringLiteral("0.5927462100")));
+    probabilityEdit_->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("0.59274621")) +
+                                    8);
     probabilityLabel->setBuddy(probabilityEdit_);
     row->addWidget(probabilityLabel);
     row->addWidget(probabilityEdit_);
