@@ -1,5 +1,6 @@
 #include "BondPainter.h"
 
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -12,14 +13,25 @@
 
 namespace zorvi {
 
+namespace {
+
+// trunc towards zero, saturating at the int range (a factor from an edited store may be huge).
+int TruncInt(double v) {
+    if (!(v > -2147483648.0)) return INT_MIN;
+    if (v >= 2147483647.0) return INT_MAX;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
 std::string ValueText(double value, int factor) {
     char buf[64];
     if (factor == 1)
         std::snprintf(buf, sizeof buf, "%0.3f", value);
     else if (factor == 2)
-        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(value * 2));
+        std::snprintf(buf, sizeof buf, "%d", TruncInt(value * 2));
     else
-        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(factor * value + 1));
+        std::snprintf(buf, sizeof buf, "%d", TruncInt(factor * value + 1));
     return buf;
 }
 

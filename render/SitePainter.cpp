@@ -89,7 +89,7 @@ void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
     const Surface::Brush keptBrush = surface.SelectBrush(brushes[0]);
 
     const int d = geometry.d;
-    const int e = (settings.UnitLength() * d + 1) / 2;
+    const int e = geometry.e();  // (UnitLength x d + 1) / 2
     if (status) status->ResetProgress();
 
     const bool values = settings.ShowProbability() != 0;
