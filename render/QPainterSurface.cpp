@@ -239,7 +239,11 @@ BkMode QPainterSurface::SetBkMode(BkMode mode) {
 }
 
 const QFontMetrics& QPainterSurface::Metrics() {
-    if (!metrics_) metrics_.emplace(painter_.font(), painter_.device());
+    if (!metrics_) {
+        metrics_.emplace(painter_.font(), painter_.device());
+        ascent_ = metrics_->ascent();
+        descent_ = metrics_->descent();
+    }
     return *metrics_;
 }
 
@@ -247,8 +251,8 @@ void QPainterSurface::DrawText(int x, int y, const std::string& utf8, const Logi
     if (box) FillSolidRect(*box, bk_);
     const QFontMetrics& fm = Metrics();
     const QPoint p = ToDevice(x, y);
-    const int baselineY = align_ == TextAlign::BaselineCentre ? p.y() : p.y() + fm.ascent();
-    if (baselineY + fm.descent() + 2 < cull_.top() || baselineY - fm.ascent() - 2 > cull_.bottom()) return;
+    const int baselineY = align_ == TextAlign::BaselineCentre ? p.y() : p.y() + ascent_;
+    if (baselineY + descent_ + 2 < cull_.top() || baselineY - ascent_ - 2 > cull_.bottom()) return;
     const bool opaque = bkMode_ == BkMode::Opaque;
     const QImage* sprite = nullptr;
     if (opaque && spriteTexts_) {
@@ -261,7 +265,7 @@ void QPainterSurface::DrawText(int x, int y, const std::string& utf8, const Logi
         if (it == sprites_.end() && sprites_.size() < 20000) {
             const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
             const int w = fm.horizontalAdvance(text);
-            const int h = fm.ascent() + fm.descent();
+            const int h = ascent_ + descent_;
             QImage cell(w > 0 ? w : 1, h > 0 ? h : 1, QImage::Format_RGB32);
             const QImage* target = static_cast<const QImage*>(painter_.device());
             cell.setDotsPerMeterX(target->dotsPerMeterX());
@@ -271,7 +275,7 @@ void QPainterSurface::DrawText(int x, int y, const std::string& utf8, const Logi
                 QPainter cp(&cell);
                 cp.setFont(painter_.font());
                 cp.setPen(QColor(0, 0, 0));
-                cp.drawText(QPoint(0, fm.ascent()), text);
+                cp.drawText(QPoint(0, ascent_), text);
             }
             it = sprites_.emplace(std::move(key), std::move(cell)).first;
         }
@@ -283,7 +287,7 @@ void QPainterSurface::DrawText(int x, int y, const std::string& utf8, const Logi
         int top = p.y();
         if (align_ == TextAlign::BaselineCentre) {
             left -= width / 2;
-            top -= fm.ascent();
+            top -= ascent_;
         }
         painter_.drawImage(QPoint(left, top), *sprite);
         return;
@@ -295,9 +299,9 @@ void QPainterSurface::DrawText(int x, int y, const std::string& utf8, const Logi
     if (align_ == TextAlign::BaselineCentre)
         left -= width / 2;
     else
-        baseline += fm.ascent();
+        baseline += ascent_;
     if (opaque)
-        painter_.fillRect(QRect(left, baseline - fm.ascent(), width, fm.ascent() + fm.descent()),
+        painter_.fillRect(QRect(left, baseline - ascent_, width, ascent_ + descent_),
                           ToQColor(bk_));
     const QPen kept = painter_.pen();
     painter_.setPen(QPen(QColor(0, 0, 0)));

@@ -105,6 +105,9 @@ private:
     QRect cull_;        // the device pixels the painter can paint
     int penReach_ = 2;  // half the selected pen's device width, plus a safety pixel or two
     std::optional<QFontMetrics> metrics_;
+    // Ascent and descent of the font, read once: every metrics query takes Qt's font lock,
+    // which threads drawing bands of one picture would otherwise contend for per text.
+    int ascent_ = 0, descent_ = 0;
     // Opaque text cells drawn once per text and background and then copied (value display
     // writes a few hundred different texts millions of times); only on image devices.
     bool spriteTexts_ = false;
