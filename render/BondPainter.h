@@ -13,7 +13,7 @@ class StatusReporter;
 class Surface;
 class ViewSettings;
 
-// Bond drawing of Part 2.5: coloured thick lines, or gray lines with their values.
+// Bond drawing: coloured thick lines, or gray lines with their values.
 class BondPainter {
 public:
     // colours: the colours of the pass when the caller has asked for them already (one
@@ -23,7 +23,7 @@ public:
                      const std::vector<Rgb>* colours = nullptr);
 };
 
-// The value text of Parts 2.5 and 2.6: factor 1 "%0.3f"; factor 2 trunc(value x 2) as "%d";
+// The value text of bonds and sites: factor 1 "%0.3f"; factor 2 trunc(value x 2) as "%d";
 // any other factor f trunc(f x value + 1) as "%d".
 std::string ValueText(double value, int factor);
 

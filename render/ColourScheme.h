@@ -7,7 +7,7 @@
 
 namespace zorvi {
 
-// The cluster colour schemes of Part 2.3, chosen by ColorMode.
+// The cluster colour schemes, chosen by ColorMode.
 class ColourScheme {
 public:
     explicit ColourScheme(int colorMode) : mode_(colorMode) {}

@@ -6,7 +6,7 @@ class CZorviDoc;
 class LatticeGeometry;
 class Surface;
 
-// The thin gray grid of Part 2.4, drawn before the bonds or sites.
+// The thin gray grid, drawn before the bonds or sites.
 class GridPainter {
 public:
     // Step s of the grid by N: 1, 3, 20, 50 or 100.

@@ -4,9 +4,9 @@
 
 namespace zorvi {
 
-// The two computations of Part 2.9: the picture size (which fixes the enlargement factor d
+// The two computations that place a lattice on a picture: the picture size (which fixes the enlargement factor d
 // and the unit length u = L x d) and the point of a lattice coordinate pair. The decimals
-// 0.866, 1.732 and 1.5 are used as written, with the truncation order of the spec.
+// 0.866, 1.732 and 1.5 are used as written, with truncation in the order written below.
 class LatticeGeometry {
 public:
     int d = 1;  // enlargement factor, at least 1
@@ -26,7 +26,7 @@ public:
     // Point of (i, j) with u and the kind of the last size computation.
     LatticePoint Point(int i, int j) const;
 
-    // Half size of a site, e = (UnitLength x d + 1) / 2 (Part 2.6).
+    // Half size of a site, e = (UnitLength x d + 1) / 2.
     int e() const { return (u_ + 1) / 2; }
 
 private:

@@ -13,8 +13,8 @@ class StatusReporter;
 class Surface;
 class ViewSettings;
 
-// One lattice picture on a surface whose y-up mapping is set: the grid (Part 2.4), then the
-// bonds (Part 2.5) when Mode is 1 (the document holds bonds), otherwise the sites (Part 2.6).
+// One lattice picture on a surface whose y-up mapping is set: the grid, then the
+// bonds when Mode is 1 (the document holds bonds), otherwise the sites.
 class LatticePainter {
 public:
     // The N and kind a picture of the document is drawn with: those of the lattice it holds
@@ -22,7 +22,7 @@ public:
     // run), or the parameters when it holds none.
     static int PictureN(const CZorviDoc& doc);
     static int PictureKind(const CZorviDoc& doc);
-    // The size computation of Part 2.9 for the document's picture and settings.UnitLength().
+    // The size computation for the document's picture and settings.UnitLength().
     static void ComputeGeometry(LatticeGeometry& geometry, const CZorviDoc& doc,
                                 const ViewSettings& settings);
 
@@ -35,7 +35,7 @@ public:
                      const LatticeGeometry& geometry, StatusReporter* status,
                      const std::vector<Rgb>* colours);
 
-    // The printed caption line of Part 2.2, e.g.
+    // The printed caption line, e.g.
     // "Square lattice, Coordinate: 0 - 25, Bond percolation; open <= 0.500000".
     static std::string Caption(const CZorviDoc& doc, const ViewSettings& settings);
 

@@ -11,8 +11,8 @@ class LatticeGeometry;
 class StatusReporter;
 class ViewSettings;
 
-// The off-screen picture of Part 2.2 (rebuild path, the steps that need no window) and the
-// fixed-size export picture of Part 3.1.
+// The off-screen picture (the rebuild steps that need no window) and the
+// fixed-size export picture.
 class PictureRenderer {
 public:
     // Runs the size computation into geometry, allocates a W x H image (RGB888, else RGB16),
@@ -39,7 +39,7 @@ public:
     // the available memory (with a margin).
     static bool Fits(std::int64_t w, std::int64_t h);
 
-    // The automatic save's file name of Part 2.2: "%d-%d-%d." with n, trunc((p + 1e-16) x 100)
+    // The automatic save's file name: "%d-%d-%d." with n, trunc((p + 1e-16) x 100)
     // and the seed (as a signed decimal), then "bmp", "png", "jpg" or "tiff" by autoSaveType 0..3 and
     // no extension for any other type.
     static std::string AutoSaveFileName(int n, double p, std::uint32_t seed, int autoSaveType);

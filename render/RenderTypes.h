@@ -12,7 +12,7 @@ struct Rgb {
     friend constexpr bool operator==(Rgb a, Rgb b) = default;
 };
 
-// A point in logical picture units, y growing upwards (Part 2.9).
+// A point in logical picture units, y growing upwards.
 struct LatticePoint {
     int x = 0;
     int y = 0;
@@ -25,14 +25,14 @@ struct LogicalRect {
     int top = 0;
     int right = 0;
     int bottom = 0;
-    // The visibility test of Parts 2.5 and 2.6: left <= x <= right and bottom <= y <= top.
+    // The visibility test of bonds and sites: left <= x <= right and bottom <= y <= top.
     constexpr bool Contains(LatticePoint p) const {
         return left <= p.x && p.x <= right && bottom <= p.y && p.y <= top;
     }
     friend constexpr bool operator==(const LogicalRect& a, const LogicalRect& b) = default;
 };
 
-// The fixed colours of Part 2.3.
+// The fixed colours of the pictures.
 inline constexpr Rgb kPictureBackground{254, 255, 254};
 inline constexpr Rgb kExportBackground{255, 255, 255};
 inline constexpr Rgb kGridGray{192, 192, 192};

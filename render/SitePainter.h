@@ -14,7 +14,7 @@ class StatusReporter;
 class Surface;
 class ViewSettings;
 
-// Site drawing of Part 2.6: discs or dual-lattice faces in colour, or white faces with values.
+// Site drawing: discs or dual-lattice faces in colour, or white faces with values.
 class SitePainter {
 public:
     // colours: the colours of the pass when the caller has asked for them already (one

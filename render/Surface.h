@@ -7,7 +7,7 @@
 
 namespace zorvi {
 
-// How a surface maps logical units to device pixels (Part 2.8).
+// How a surface maps logical units to device pixels.
 enum class MapMode {
     Text,         // one logical unit a device pixel, y down, origin top-left
     Anisotropic,  // window extent onto viewport extent, each axis scaled on its own
@@ -29,7 +29,7 @@ enum class TextAlign {
     BaselineCentre,  // TA_BASELINE | TA_CENTER (values)
 };
 
-// The drawing surface of Part 2.8: exactly the GDI device-context operations the lattice
+// The drawing surface: exactly the GDI device-context operations the lattice
 // drawings need. Coordinates are logical units of the current mapping; with the y-up
 // mapping (window W x H, viewport Wd x -Hd, origin (0, Hd)) logical (x, y) lands on device
 // (x Wd / W, Hd - y Hd / H). Pens and brushes are handles made by the surface; a new surface
@@ -47,7 +47,7 @@ public:
     // ---- mapping ----
     virtual void SetMapping(MapMode mode, int windowW, int windowH, int viewportW, int viewportH,
                             int viewportOrgX, int viewportOrgY) = 0;
-    // The y-up mapping of Part 2.8: window W x H, viewport Wd x -Hd, viewport origin (0, Hd).
+    // The y-up mapping: window W x H, viewport Wd x -Hd, viewport origin (0, Hd).
     void SetYUpMapping(MapMode mode, int W, int H, int Wd, int Hd) {
         SetMapping(mode, W, H, Wd, -Hd, 0, Hd);
     }

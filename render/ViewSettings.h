@@ -9,7 +9,7 @@ namespace zorvi {
 
 class SettingsStore;
 
-// The view's fixed, ordered table of eleven integer settings (Part 2.1). Copyable: the
+// The view's fixed, ordered table of eleven integer settings. Copyable: the
 // dialogs, bars and the option window edit a copy and hand it to the view's apply operation.
 class ViewSettings {
 public:
@@ -32,14 +32,14 @@ public:
     ViewSettings();
 
     // Reads every entry in table order, the default where the store has none. A
-    // UnitLength below 1 is raised to 1 (Part 2.1 leaves the correction to us).
+    // UnitLength below 1 is raised to 1: the enlargement search never ends with it.
     void Load(const SettingsStore& store);
 
     ProfileSetting& operator[](int i) { return items_[static_cast<std::size_t>(i)]; }
     const ProfileSetting& operator[](int i) const { return items_[static_cast<std::size_t>(i)]; }
     int Value(Index i) const { return (*this)[i].Int(); }
     void Set(Index i, int v) { (*this)[i].SetInt(v); }
-    // WriteSetting of Part 1.1 for one entry.
+    // WriteSetting for one entry.
     void Write(Index i, SettingsStore& store) const;
 
     int ViewMode() const { return Value(kViewMode); }
@@ -54,7 +54,7 @@ public:
     int ShowProbability() const { return Value(kShowProbability); }
     int ShowProbabilityFactor() const { return Value(kShowProbabilityFactor); }
 
-    // The comparison of ApplyViewSettings (Part 2.7, steps 1 to 3): every value of edited
+    // The comparison of ApplyViewSettings: every value of edited
     // that differs from this table is stored here and written to store at once, in the
     // order DrawDual, ColorMode, ShowProbability, ShowProbabilityFactor, UnitLength,
     // ViewMode (flagged), then BMPFixedUnit, BMP_x, BMP_y, AutoSave, AutoSaveType

@@ -11,7 +11,7 @@ struct SizeCase {
     int d, u, W, H;
 };
 
-// The worked values of Part 2.9 and a few more computed by hand from its formulas.
+// Worked values of the size and point computations, and a few more computed by hand.
 const SizeCase kSizes[] = {
     {25, 0, 10, 4, 40, 1042, 1042},
     {25, 1, 10, 4, 40, 1042, 1042},
@@ -78,7 +78,7 @@ struct PointCase {
 };
 
 TEST(Geometry, PointTable) {
-    // u = 40 (N = 25, L = 10), the spec's examples.
+    // u = 40 (N = 25, L = 10), worked by hand.
     const PointCase cases[] = {
         {0, 0, 0, {21, 21}},   {0, 25, 25, {1021, 1021}}, {1, 25, 25, {1021, 1021}},
         {2, 0, 0, {21, 25}},   {2, 1, 0, {61, 25}},       {2, 0, 1, {41, 59}},
