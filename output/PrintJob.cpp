@@ -30,7 +30,7 @@ bool PrintJob::Print(QPrinter& printer) {
 void PrintJob::DrawPage(QPainter& painter, const QRect& page) {
     if (!doc_.HasPicture() || page.width() <= 0 || page.height() <= 0) return;
     LatticeGeometry geometry;
-    geometry.Compute(doc_.params.N(), doc_.params.Kind(), settings_.UnitLength());
+    LatticePainter::ComputeGeometry(geometry, doc_, settings_);
     if (geometry.W <= 0 || geometry.H <= 0) return;
 
     // Isotropic, bottom-left at the bottom-left of the printable area. The caption hangs from

@@ -12,6 +12,7 @@
 #include "CZorviDoc.h"
 #include "CZorviStatusBar.h"
 #include "ChangeFlags.h"
+#include "LatticePainter.h"
 #include "PictureRenderer.h"
 
 namespace zorvi {
@@ -88,7 +89,7 @@ void CZorviView::InvalidatePicture() {
 }
 
 void CZorviView::SetUpScrolling() {
-    geometry_.Compute(doc_.params.N(), doc_.params.Kind(), settings_.UnitLength());
+    LatticePainter::ComputeGeometry(geometry_, doc_, settings_);
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
     if (settings_.ViewMode() == 0) {
