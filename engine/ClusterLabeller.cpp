@@ -608,20 +608,14 @@ void ForEachBand(std::vector<Band>& bands,
     progress(rows.load());
 }
 
-LabelTable MergeTables(std::vector<Band>& bands, bool keys, bool stats) {
-    if (bands.size() == 1) return std::move(bands[0].table);
-    LabelTable all;
-    all.keys = keys;
-    all.stats = stats;
-    std::size_t total = 0;
-    for (auto& b : bands) {
-        b.offset = static_cast<Label>(total);
-        total += b.table.parent.size();
-    }
-    all.parent.reserve(total);
-    if (keys) all.key.reserve(total);
-    if (stats) all.count.reserve(total), all.flags.reserve(total);
-    for (auto& b : bands) {
+// One table for all bands, band after band. Band 0's vectors were reserved for every label a
+// lattice can have (address space only: untouched pages cost no memory), so the others are
+// appended without moving anything.
+LabelTable MergeTables(std::vector<Band>& bands) {
+    LabelTable all = std::move(bands[0].table);
+    for (std::size_t i = 1; i < bands.size(); ++i) {
+        Band& b = bands[i];
+        b.offset = static_cast<Label>(all.parent.size());
         for (Label p : b.table.parent) all.parent.push_back(p + b.offset);
         all.key.insert(all.key.end(), b.table.key.begin(), b.table.key.end());
         all.count.insert(all.count.end(), b.table.count.begin(), b.table.count.end());
@@ -713,9 +707,16 @@ std::int64_t LabelKind(Lattice& lattice, const Geometry& g, std::vector<Band>& b
         };
     };
     if (meter) meter->Reach(0);
+    // A label per point at most: reserve that much address space so the tables never move.
     for (auto& b : bands) {
-        b.table.keys = bonds;
-        b.table.stats = stats != nullptr;
+        LabelTable& t = b.table;
+        t.keys = bonds;
+        t.stats = stats != nullptr;
+        const auto most = static_cast<std::size_t>(&b == &bands[0] ? rows : b.y1 - b.y0) *
+                          static_cast<std::size_t>(g.width);
+        t.parent.reserve(most);
+        if (t.keys) t.key.reserve(most);
+        if (t.stats) t.count.reserve(most), t.flags.reserve(most);
     }
     ForEachBand(
         bands,
@@ -727,7 +728,7 @@ std::int64_t LabelKind(Lattice& lattice, const Geometry& g, std::vector<Band>& b
         },
         progress(0));
 
-    LabelTable table = MergeTables(bands, bonds, stats != nullptr);
+    LabelTable table = MergeTables(bands);
     for (std::size_t i = 1; i < bands.size(); ++i) {
         if (bonds)
             BondSeam(st, g, bands[i - 1], bands[i], table);
