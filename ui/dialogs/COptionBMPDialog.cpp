@@ -1,14 +1,7 @@
 #include "COptionBMPDialog.h"
 
-#include <QCheckBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "DataExchange.h"
 #include "DialogParts.h"
 
 namespace zorvi {
@@ -21,53 +14,14 @@ COptionBMPDialog::COptionBMPDialog(QWidget* parent) : CDataDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     layout->addLayout(top);
-
-    auto* saveBox = new QGroupBox(QStringLiteral("名前をつけて保存するときの設定"), this);
-    auto* saveLayout = new QGridLayout(saveBox);
-    sizeModes_ = {
-        Radio(saveBox, QStringLiteral("指定サイズに出力(&S)"), QStringLiteral("sizeModeGiven")),
-        Radio(saveBox, QStringLiteral("固定単位長で出力(&F)"),
-              QStringLiteral("sizeModeFixedUnit"))};
-    auto* xLabel = Label(saveBox, QStringLiteral("横方向(&X)"));
-    widthEdit_ = Edit(saveBox, QStringLiteral("widthEdit"));
-    xLabel->setBuddy(widthEdit_);
-    auto* yLabel = Label(saveBox, QStringLiteral("縦方向(&Y)"));
-    heightEdit_ = Edit(saveBox, QStringLiteral("heightEdit"));
-    yLabel->setBuddy(heightEdit_);
-    saveLayout->addWidget(sizeModes_[0], 0, 0, 1, 3);
-    saveLayout->addWidget(sizeModes_[1], 1, 0, 1, 3);
-    saveLayout->addWidget(xLabel, 2, 0);
-    saveLayout->addWidget(widthEdit_, 2, 1);
-    saveLayout->addWidget(Label(saveBox, QStringLiteral("ドット")), 2, 2);
-    saveLayout->addWidget(yLabel, 3, 0);
-    saveLayout->addWidget(heightEdit_, 3, 1);
-    saveLayout->addWidget(Label(saveBox, QStringLiteral("ドット")), 3, 2);
-    top->addWidget(saveBox);
-
-    auto* autoBox = new QGroupBox(QStringLiteral("自動保存の設定"), this);
-    auto* autoLayout = new QGridLayout(autoBox);
-    autoSaveCheck_ = new QCheckBox(QStringLiteral("自動保存する"), autoBox);
-    autoSaveCheck_->setObjectName(QStringLiteral("autoSaveCheck"));
-    types_ = {Radio(autoBox, QStringLiteral("BMP"), QStringLiteral("typeBmp")),
-              Radio(autoBox, QStringLiteral("PNG"), QStringLiteral("typePng")),
-              Radio(autoBox, QStringLiteral("JPG"), QStringLiteral("typeJpg")),
-              Radio(autoBox, QStringLiteral("TIFF"), QStringLiteral("typeTiff"))};
-    autoLayout->addWidget(autoSaveCheck_, 0, 0, 1, 2);
-    // Two columns (BMP above PNG, JPG above TIFF); the group still counts BMP, PNG, JPG, TIFF.
-    autoLayout->addWidget(types_[0], 1, 0);
-    autoLayout->addWidget(types_[1], 2, 0);
-    autoLayout->addWidget(types_[2], 1, 1);
-    autoLayout->addWidget(types_[3], 2, 1);
-    top->addWidget(autoBox);
+    form_.Build(this, top, QStringLiteral("sizeModeFixedUnit"));
     AddOkCancel(this, layout);
 }
 
 void COptionBMPDialog::DoDataExchange(DataExchange& dx) {
-    dx.Int(widthEdit_, m_width, 5, 10000);
-    dx.Int(heightEdit_, m_height, 5, 10000);
-    dx.Radio(sizeModes_, m_fixedUnit);
-    dx.Check(autoSaveCheck_, m_autoSave);
-    dx.Radio(types_, m_autoSaveType);
+    form_.ExchangeSize(dx, m_width, m_height);
+    form_.ExchangeSizeMode(dx, m_fixedUnit);
+    form_.ExchangeAutoSave(dx, m_autoSave, m_autoSaveType);
 }
 
 }  // namespace zorvi

@@ -1,10 +1,7 @@
 #pragma once
 
 #include "CDataDialog.h"
-
-class QCheckBox;
-class QLineEdit;
-class QRadioButton;
+#include "ImageOutputForm.h"
 
 namespace zorvi {
 
@@ -25,11 +22,7 @@ class COptionBMPDialog : public CDataDialog {
     void DoDataExchange(DataExchange& dx) override;
 
   private:
-    QLineEdit* widthEdit_;
-    QLineEdit* heightEdit_;
-    QList<QRadioButton*> sizeModes_;
-    QCheckBox* autoSaveCheck_;
-    QList<QRadioButton*> types_;
+    ImageOutputForm form_;
 };
 
 }  // namespace zorvi

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "CDataDialog.h"
-
-class QLineEdit;
-class QRadioButton;
+#include "ParameterForm.h"
 
 namespace zorvi {
 
@@ -23,10 +21,7 @@ class COptionDialog : public CDataDialog {
     void DoDataExchange(DataExchange& dx) override;
 
   private:
-    QList<QRadioButton*> kinds_;
-    QLineEdit* sizeEdit_;
-    QLineEdit* probabilityEdit_;
-    QList<QRadioButton*> lattices_;
+    ParameterForm form_;
 };
 
 }  // namespace zorvi

@@ -1,14 +1,11 @@
 #include "CScrollViewModeDialog.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "DataExchange.h"
 #include "DialogParts.h"
 
 namespace zorvi {
@@ -19,55 +16,21 @@ CScrollViewModeDialog::CScrollViewModeDialog(QWidget* parent) : CDataDialog(pare
     setObjectName(QStringLiteral("CScrollViewModeDialog"));
     setWindowTitle(QStringLiteral("描画モードの設定"));
     auto* layout = new QVBoxLayout(this);
-
-    auto* modeBox = new QGroupBox(QStringLiteral("描画モード"), this);
-    auto* modeLayout = new QGridLayout(modeBox);
-    viewModes_ = {
-        Radio(modeBox, QStringLiteral("表示エリアにすべて描画(&A)"), QStringLiteral("viewModeFit")),
-        Radio(modeBox, QStringLiteral("指定の単位長さで描画(&F)"),
-              QStringLiteral("viewModeFixed"))};
-    auto* unitLabel = Label(modeBox, QStringLiteral("単位長さ（ドット数）(&U)"));
-    unitEdit_ = Edit(modeBox, QStringLiteral("unitLengthEdit"));
-    unitLabel->setBuddy(unitEdit_);
-    modeLayout->addWidget(viewModes_[0], 0, 0, 1, 2);
-    modeLayout->addWidget(viewModes_[1], 1, 0, 1, 2);
-    modeLayout->addWidget(unitLabel, 2, 0);
-    modeLayout->addWidget(unitEdit_, 2, 1);
-    layout->addWidget(modeBox);
-
-    auto* colourBox = new QGroupBox(QStringLiteral("色づけ"), this);
-    auto* colourLayout = new QGridLayout(colourBox);
-    colorModes_ = {
-        Radio(colourBox, QStringLiteral("モノクロ（2色）"), QStringLiteral("colorMono")),
-        Radio(colourBox, QStringLiteral("基礎7色（白除く）"), QStringLiteral("colorSeven")),
-        Radio(colourBox, QStringLiteral("基礎15色（白除く）"), QStringLiteral("colorFifteen")),
-        Radio(colourBox, QStringLiteral("ランダムな色づけ"), QStringLiteral("colorRandom"))};
-    for (int i = 0; i < 4; ++i) colourLayout->addWidget(colorModes_[i], i / 2, i % 2);
-    layout->addWidget(colourBox);
-
-    dualCheck_ = new QCheckBox(QStringLiteral("サイトは裏格子の面を塗る"), this);
-    dualCheck_->setObjectName(QStringLiteral("drawDualCheck"));
-    probabilityCheck_ = new QCheckBox(QStringLiteral("確率を表示する（色づけなし）"), this);
-    probabilityCheck_->setObjectName(QStringLiteral("showProbabilityCheck"));
-    layout->addWidget(dualCheck_);
-    layout->addWidget(probabilityCheck_);
+    form_.Build(this, kLimits);
+    layout->addWidget(form_.ModeBox());
+    layout->addWidget(form_.ColourBox());
+    layout->addWidget(form_.DualCheck());
+    layout->addWidget(form_.ProbabilityCheck());
     auto* factorRow = new QHBoxLayout;
-    auto* factorLabel = Label(this, QStringLiteral("表示確率の倍率"));
-    factorEdit_ = Edit(this, QStringLiteral("probabilityFactorEdit"));
-    factorLabel->setBuddy(factorEdit_);
-    factorRow->addWidget(factorLabel);
-    factorRow->addWidget(factorEdit_);
+    factorRow->addWidget(form_.FactorLabel());
+    factorRow->addWidget(form_.FactorEdit());
     layout->addLayout(factorRow);
     AddOkCancel(this, layout);
 }
 
 void CScrollViewModeDialog::DoDataExchange(DataExchange& dx) {
-    dx.Radio(viewModes_, m_viewMode);
-    dx.Int(unitEdit_, m_unitLength, 1, 100);
-    dx.Radio(colorModes_, m_colorMode);
-    dx.Check(dualCheck_, m_drawDual);
-    dx.Check(probabilityCheck_, m_showProbability);
-    dx.Int(factorEdit_, m_probabilityFactor, 1, 100);
+    form_.Exchange(dx, m_viewMode, m_unitLength, m_colorMode, m_drawDual, m_showProbability,
+                   m_probabilityFactor);
 }
 
 }  // namespace zorvi

@@ -1,10 +1,7 @@
 #pragma once
 
 #include "CDataDialog.h"
-
-class QCheckBox;
-class QLineEdit;
-class QRadioButton;
+#include "ViewModeForm.h"
 
 namespace zorvi {
 
@@ -26,12 +23,9 @@ class CScrollViewModeDialog : public CDataDialog {
     void DoDataExchange(DataExchange& dx) override;
 
   private:
-    QList<QRadioButton*> viewModes_;
-    QLineEdit* unitEdit_;
-    QList<QRadioButton*> colorModes_;
-    QCheckBox* dualCheck_;
-    QCheckBox* probabilityCheck_;
-    QLineEdit* factorEdit_;
+    // Unit length and probability factor, each 1 to 100.
+    static constexpr ViewModeForm::Limits kLimits{1, 100, 1, 100};
+    ViewModeForm form_;
 };
 
 }  // namespace zorvi

@@ -1,9 +1,15 @@
 #include "BarParts.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QRadioButton>
 #include <QWidget>
+
+#include "FrameKeyFilter.h"
+#include "SettingsTarget.h"
 
 namespace zorvi::bar_parts {
 
@@ -31,6 +37,44 @@ void PaintBackground(QWidget* bar) {
     pal.setColor(QPalette::Window, Background());
     bar->setPalette(pal);
     bar->setAutoFillBackground(true);
+}
+
+QHBoxLayout* Row(QWidget* bar) {
+    PaintBackground(bar);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(4);
+    return row;
+}
+
+QLineEdit* ProbabilityEdit(QWidget* bar, QBoxLayout* row) {
+    auto* label = new QLabel(QStringLiteral("確率"), bar);
+    auto* edit = new QLineEdit(bar);
+    edit->setObjectName(QStringLiteral("probabilityEdit"));
+    edit->setFixedWidth(bar->fontMetrics().horizontalAdvance(QStringLiteral("0.59274621")) + 8);
+    label->setBuddy(edit);
+    row->addWidget(label);
+    row->addWidget(edit);
+    return edit;
+}
+
+FrameKeyFilter* InstallKeys(QWidget* bar, SettingsTarget& target, std::function<void()> enter) {
+    auto* keys = new FrameKeyFilter(
+        bar, [&target] { return target.MainWindow(); },
+        [enter = std::move(enter)](QKeyEvent* event) {
+            switch (event->key()) {
+                case Qt::Key_Return:
+                case Qt::Key_Enter:
+                    enter();
+                    return true;
+                case Qt::Key_Escape:
+                    return true;
+                default:
+                    return false;
+            }
+        });
+    keys->Install();
+    return keys;
 }
 
 }  // namespace zorvi::bar_parts

@@ -1,12 +1,7 @@
 #pragma once
 
-#include <QList>
-
 #include "CSheetPage.h"
-
-class QCheckBox;
-class QLineEdit;
-class QRadioButton;
+#include "ImageOutputForm.h"
 
 namespace zorvi {
 
@@ -27,11 +22,7 @@ class COptionBmpPage : public CSheetPage {
     void DoDataExchange(DataExchange& dx) override;
 
   private:
-    QList<QRadioButton*> sizeModes_;
-    QLineEdit* widthEdit_;
-    QLineEdit* heightEdit_;
-    QCheckBox* autoSaveCheck_;
-    QList<QRadioButton*> types_;
+    ImageOutputForm form_;
 };
 
 }  // namespace zorvi

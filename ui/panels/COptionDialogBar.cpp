@@ -1,7 +1,6 @@
 #include "COptionDialogBar.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,7 +9,6 @@
 #include "BarParts.h"
 #include "CZorviDoc.h"
 #include "DataExchange.h"
-#include "FrameKeyFilter.h"
 #include "SettingsTarget.h"
 
 namespace zorvi {
@@ -18,10 +16,7 @@ namespace zorvi {
 COptionDialogBar::COptionDialogBar(SettingsTarget& target, QWidget* parent)
     : QWidget(parent), target_(target) {
     setObjectName(QStringLiteral("COptionDialogBar"));
-    bar_parts::PaintBackground(this);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(4);
+    auto* row = bar_parts::Row(this);
 
     runButton_ = new QPushButton(QStringLiteral("実行"), this);
     runButton_->setObjectName(QStringLiteral("runButton"));
@@ -32,14 +27,7 @@ COptionDialogBar::COptionDialogBar(SettingsTarget& target, QWidget* parent)
     kinds_ = bar_parts::RadioGroup(this, row, {QStringLiteral("ボンド"), QStringLiteral("サイト")},
                                    {QStringLiteral("kindBond"), QStringLiteral("kindSite")});
 
-    auto* probabilityLabel = new QLabel(QStringLiteral("確率"), this);
-    probabilityEdit_ = new QLineEdit(this);
-    probabilityEdit_->setObjectName(QStringLiteral("probabilityEdit"));
-    probabilityEdit_->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("0.59274621")) +
-                                    8);
-    probabilityLabel->setBuddy(probabilityEdit_);
-    row->addWidget(probabilityLabel);
-    row->addWidget(probabilityEdit_);
+    probabilityEdit_ = bar_parts::ProbabilityEdit(this, row);
 
     auto* sizeLabel = new QLabel(QStringLiteral("大きさ"), this);
     sizeEdit_ = new QLineEdit(this);
@@ -55,9 +43,7 @@ COptionDialogBar::COptionDialogBar(SettingsTarget& target, QWidget* parent)
          QStringLiteral("latticeHoneycomb")});
     row->addStretch(1);
 
-    keys_ = new FrameKeyFilter(
-        this, [this] { return target_.MainWindow(); }, [this](QKeyEvent* e) { return OnKey(e); });
-    keys_->Install();
+    keys_ = bar_parts::InstallKeys(this, target_, [this] { OnRun(); });
 }
 
 void COptionDialogBar::DoDataExchange(DataExchange& dx) {
@@ -119,19 +105,6 @@ int COptionDialogBar::ExchangeSettings(bool load) {
 void COptionDialogBar::OnRun() {
     ExchangeSettings(false);
     target_.NewDocument();
-}
-
-bool COptionDialogBar::OnKey(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            OnRun();
-            return true;
-        case Qt::Key_Escape:
-            return true;  // neither closes nor hides the bar
-        default:
-            return false;
-    }
 }
 
 }  // namespace zorvi

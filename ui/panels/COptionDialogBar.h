@@ -3,7 +3,6 @@
 #include <QList>
 #include <QWidget>
 
-class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -38,7 +37,6 @@ class COptionDialogBar : public QWidget {
 
   private:
     void DoDataExchange(DataExchange& dx);
-    bool OnKey(QKeyEvent* event);
 
     SettingsTarget& target_;
     QPushButton* runButton_;

@@ -1,11 +1,7 @@
 #pragma once
 
-#include <QList>
-
 #include "CSheetPage.h"
-
-class QLineEdit;
-class QRadioButton;
+#include "ParameterForm.h"
 
 namespace zorvi {
 
@@ -25,10 +21,7 @@ class COptionPage : public CSheetPage {
     void DoDataExchange(DataExchange& dx) override;
 
   private:
-    QList<QRadioButton*> kinds_;
-    QLineEdit* sizeEdit_;
-    QLineEdit* probabilityEdit_;
-    QList<QRadioButton*> lattices_;
+    ParameterForm form_;
 };
 
 }  // namespace zorvi

@@ -3,8 +3,6 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QThread>
@@ -13,7 +11,6 @@
 #include "CZorviDoc.h"
 #include "ChangeFlags.h"
 #include "DataExchange.h"
-#include "FrameKeyFilter.h"
 #include "SettingsTarget.h"
 #include "ViewSettings.h"
 
@@ -22,10 +19,7 @@ namespace zorvi {
 CViewModeDialogBar::CViewModeDialogBar(SettingsTarget& target, QWidget* parent)
     : QWidget(parent), target_(target) {
     setObjectName(QStringLiteral("CViewModeDialogBar"));
-    bar_parts::PaintBackground(this);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(4);
+    auto* row = bar_parts::Row(this);
 
     viewModes_ =
         bar_parts::RadioGroup(this, row, {QStringLiteral("全体表示"), QStringLiteral("等長表示")},
@@ -40,14 +34,7 @@ CViewModeDialogBar::CViewModeDialogBar(SettingsTarget& target, QWidget* parent)
     dualCheck_->setObjectName(QStringLiteral("drawDualCheck"));
     row->addWidget(dualCheck_);
 
-    auto* probabilityLabel = new QLabel(QStringLiteral("確率"), this);
-    probabilityEdit_ = new QLineEdit(this);
-    probabilityEdit_->setObjectName(QStringLiteral("probabilityEdit"));
-    probabilityEdit_->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("0.59274621")) +
-                                    8);
-    probabilityLabel->setBuddy(probabilityEdit_);
-    row->addWidget(probabilityLabel);
-    row->addWidget(probabilityEdit_);
+    probabilityEdit_ = bar_parts::ProbabilityEdit(this, row);
 
     menuCheck_ = new QCheckBox(QStringLiteral("メニュー"), this);
     menuCheck_->setObjectName(QStringLiteral("menuCheck"));
@@ -60,9 +47,7 @@ CViewModeDialogBar::CViewModeDialogBar(SettingsTarget& target, QWidget* parent)
     // The frame toggles its menu bar and reloads this bar, so the box shows the result.
     connect(menuCheck_, &QCheckBox::clicked, this, [this] { target_.ToggleMenuBar(); });
 
-    keys_ = new FrameKeyFilter(
-        this, [this] { return target_.MainWindow(); }, [this](QKeyEvent* e) { return OnKey(e); });
-    keys_->Install();
+    keys_ = bar_parts::InstallKeys(this, target_, [this] { OnEnter(); });
     probabilityEdit_->installEventFilter(this);
 }
 
@@ -137,25 +122,15 @@ bool CViewModeDialogBar::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-bool CViewModeDialogBar::OnKey(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            // In the probability box: hand the focus to the main frame, so that the box's
-            // focus-loss store applies the value, then give it back for more typing.
-            if (focusWidget() == probabilityEdit_) {
-                const int before = storeCount_;
-                target_.FocusMainFrame();
-                if (storeCount_ == before) StoreAndApply();  // the focus could not move
-                if (enterPause_ > 0) QThread::msleep(static_cast<unsigned long>(enterPause_));
-                probabilityEdit_->setFocus(Qt::OtherFocusReason);
-            }
-            return true;
-        case Qt::Key_Escape:
-            return true;  // neither closes nor hides the bar
-        default:
-            return false;
-    }
+void CViewModeDialogBar::OnEnter() {
+    // In the probability box: hand the focus to the main frame, so that the box's
+    // focus-loss store applies the value, then give it back for more typing.
+    if (focusWidget() != probabilityEdit_) return;
+    const int before = storeCount_;
+    target_.FocusMainFrame();
+    if (storeCount_ == before) StoreAndApply();  // the focus could not move
+    if (enterPause_ > 0) QThread::msleep(static_cast<unsigned long>(enterPause_));
+    probabilityEdit_->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace zorvi

@@ -4,7 +4,6 @@
 #include <QWidget>
 
 class QCheckBox;
-class QKeyEvent;
 class QLineEdit;
 class QRadioButton;
 
@@ -46,7 +45,8 @@ class CViewModeDialogBar : public QWidget {
 
   private:
     void DoDataExchange(DataExchange& dx);
-    bool OnKey(QKeyEvent* event);
+    // Enter or Return anywhere in the bar.
+    void OnEnter();
     void OnButtonClicked();
 
     SettingsTarget& target_;

@@ -1,12 +1,7 @@
 #pragma once
 
-#include <QList>
-
 #include "CSheetPage.h"
-
-class QCheckBox;
-class QLineEdit;
-class QRadioButton;
+#include "ViewModeForm.h"
 
 namespace zorvi {
 
@@ -29,12 +24,8 @@ class CViewModePage : public CSheetPage {
     void DoDataExchange(DataExchange& dx) override;
 
   private:
-    QList<QRadioButton*> viewModes_;
-    QLineEdit* unitEdit_;
-    QList<QRadioButton*> colorModes_;
-    QCheckBox* dualCheck_;
-    QCheckBox* probabilityCheck_;
-    QLineEdit* factorEdit_;
+    static constexpr ViewModeForm::Limits kLimits{1, 1000, 0, 1000};
+    ViewModeForm form_;
 };
 
 }  // namespace zorvi

@@ -1,0 +1,71 @@
+#include "ImageOutputForm.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "DataExchange.h"
+#include "DialogParts.h"
+
+namespace zorvi {
+
+using namespace dialog_parts;
+
+void ImageOutputForm::Build(QWidget* parent, QBoxLayout* layout, const QString& fixedUnitName) {
+    auto* saveBox = new QGroupBox(QStringLiteral("名前をつけて保存するときの設定"), parent);
+    auto* saveLayout = new QGridLayout(saveBox);
+    sizeModes_ = {
+        Radio(saveBox, QStringLiteral("指定サイズに出力(&S)"), QStringLiteral("sizeModeGiven")),
+        Radio(saveBox, QStringLiteral("固定単位長で出力(&F)"), fixedUnitName)};
+    auto* xLabel = Label(saveBox, QStringLiteral("横方向(&X)"));
+    widthEdit_ = Edit(saveBox, QStringLiteral("widthEdit"));
+    xLabel->setBuddy(widthEdit_);
+    auto* yLabel = Label(saveBox, QStringLiteral("縦方向(&Y)"));
+    heightEdit_ = Edit(saveBox, QStringLiteral("heightEdit"));
+    yLabel->setBuddy(heightEdit_);
+    saveLayout->addWidget(sizeModes_[0], 0, 0, 1, 3);
+    saveLayout->addWidget(sizeModes_[1], 1, 0, 1, 3);
+    saveLayout->addWidget(xLabel, 2, 0);
+    saveLayout->addWidget(widthEdit_, 2, 1);
+    saveLayout->addWidget(Label(saveBox, QStringLiteral("ドット")), 2, 2);
+    saveLayout->addWidget(yLabel, 3, 0);
+    saveLayout->addWidget(heightEdit_, 3, 1);
+    saveLayout->addWidget(Label(saveBox, QStringLiteral("ドット")), 3, 2);
+    layout->addWidget(saveBox);
+
+    auto* autoBox = new QGroupBox(QStringLiteral("自動保存の設定"), parent);
+    auto* autoLayout = new QGridLayout(autoBox);
+    autoSaveCheck_ = new QCheckBox(QStringLiteral("自動保存する"), autoBox);
+    autoSaveCheck_->setObjectName(QStringLiteral("autoSaveCheck"));
+    types_ = {Radio(autoBox, QStringLiteral("BMP"), QStringLiteral("typeBmp")),
+              Radio(autoBox, QStringLiteral("PNG"), QStringLiteral("typePng")),
+              Radio(autoBox, QStringLiteral("JPG"), QStringLiteral("typeJpg")),
+              Radio(autoBox, QStringLiteral("TIFF"), QStringLiteral("typeTiff"))};
+    autoLayout->addWidget(autoSaveCheck_, 0, 0, 1, 2);
+    // Two columns, BMP above PNG and JPG above TIFF; the group still counts BMP, PNG, JPG, TIFF.
+    autoLayout->addWidget(types_[0], 1, 0);
+    autoLayout->addWidget(types_[1], 2, 0);
+    autoLayout->addWidget(types_[2], 1, 1);
+    autoLayout->addWidget(types_[3], 2, 1);
+    layout->addWidget(autoBox);
+}
+
+void ImageOutputForm::ExchangeSize(DataExchange& dx, int& width, int& height) {
+    dx.Int(widthEdit_, width, 5, 10000);
+    dx.Int(heightEdit_, height, 5, 10000);
+}
+
+void ImageOutputForm::ExchangeSizeMode(DataExchange& dx, int& fixedUnit) {
+    dx.Radio(sizeModes_, fixedUnit);
+}
+
+void ImageOutputForm::ExchangeAutoSave(DataExchange& dx, int& autoSave, int& autoSaveType) {
+    dx.Check(autoSaveCheck_, autoSave);
+    dx.Radio(types_, autoSaveType);
+}
+
+}  // namespace zorvi

@@ -1,0 +1,62 @@
+#include "ViewModeForm.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "DataExchange.h"
+#include "DialogParts.h"
+
+namespace zorvi {
+
+using namespace dialog_parts;
+
+void ViewModeForm::Build(QWidget* parent, const Limits& limits) {
+    limits_ = limits;
+
+    modeBox_ = new QGroupBox(QStringLiteral("描画モード"), parent);
+    auto* modeLayout = new QGridLayout(modeBox_);
+    viewModes_ = {Radio(modeBox_, QStringLiteral("表示エリアにすべて描画(&A)"),
+                        QStringLiteral("viewModeFit")),
+                  Radio(modeBox_, QStringLiteral("指定の単位長さで描画(&F)"),
+                        QStringLiteral("viewModeFixed"))};
+    auto* unitLabel = Label(modeBox_, QStringLiteral("単位長さ（ドット数）(&U)"));
+    unitEdit_ = Edit(modeBox_, QStringLiteral("unitLengthEdit"));
+    unitLabel->setBuddy(unitEdit_);
+    modeLayout->addWidget(viewModes_[0], 0, 0, 1, 2);
+    modeLayout->addWidget(viewModes_[1], 1, 0, 1, 2);
+    modeLayout->addWidget(unitLabel, 2, 0);
+    modeLayout->addWidget(unitEdit_, 2, 1);
+
+    colourBox_ = new QGroupBox(QStringLiteral("色づけ"), parent);
+    auto* colourLayout = new QGridLayout(colourBox_);
+    colorModes_ = {
+        Radio(colourBox_, QStringLiteral("モノクロ（2色）"), QStringLiteral("colorMono")),
+        Radio(colourBox_, QStringLiteral("基礎7色（白除く）"), QStringLiteral("colorSeven")),
+        Radio(colourBox_, QStringLiteral("基礎15色（白除く）"), QStringLiteral("colorFifteen")),
+        Radio(colourBox_, QStringLiteral("ランダムな色づけ"), QStringLiteral("colorRandom"))};
+    for (int i = 0; i < 4; ++i) colourLayout->addWidget(colorModes_[i], i / 2, i % 2);
+
+    dualCheck_ = new QCheckBox(QStringLiteral("サイトは裏格子の面を塗る"), parent);
+    dualCheck_->setObjectName(QStringLiteral("drawDualCheck"));
+    probabilityCheck_ = new QCheckBox(QStringLiteral("確率を表示する（色づけなし）"), parent);
+    probabilityCheck_->setObjectName(QStringLiteral("showProbabilityCheck"));
+    factorLabel_ = Label(parent, QStringLiteral("表示確率の倍率"));
+    factorEdit_ = Edit(parent, QStringLiteral("probabilityFactorEdit"));
+    factorLabel_->setBuddy(factorEdit_);
+}
+
+void ViewModeForm::Exchange(DataExchange& dx, int& viewMode, int& unitLength, int& colorMode,
+                            int& drawDual, int& showProbability, int& probabilityFactor) {
+    dx.Radio(viewModes_, viewMode);
+    dx.Int(unitEdit_, unitLength, limits_.unitMinimum, limits_.unitMaximum);
+    dx.Radio(colorModes_, colorMode);
+    dx.Check(dualCheck_, drawDual);
+    dx.Check(probabilityCheck_, showProbability);
+    dx.Int(factorEdit_, probabilityFactor, limits_.factorMinimum, limits_.factorMaximum);
+}
+
+}  // namespace zorvi
