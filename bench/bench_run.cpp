@@ -1,12 +1,15 @@
 // Runs N = 10000 (or the size given) for all eight lattice-kind combinations and prints, for
 // each, seconds per stage, the total, peak memory and bytes per element, next to the time
-// of the bare draws for the same count measured in the same run.
+// of the bare draws for the same count (into memory already touched) measured in the same
+// run. The percolate stage also pays for the first touch of the fresh arrays, whose cost
+// depends on how quickly the kernel hands out huge pages.
 //
 //   bench_run [N] [lattice bond|site]...   e.g. bench_run 10000, bench_run 4000 triangular bond
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +34,8 @@ double Seconds(Clock::time_point a) {
 double BareDraws(std::int64_t count) {
     zorvi::PageBuffer<std::uint32_t> words;
     words.Allocate(static_cast<std::size_t>(count));
+    // Pages touched first: the column shows the generator alone, not the first-touch faults.
+    std::fill(words.data(), words.data() + count, 0u);
     zorvi::RandomSource rng;
     const auto start = Clock::now();
     rng.Seed(12345);
