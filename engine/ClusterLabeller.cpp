@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Lattice.h"
+#include "PageBuffer.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -608,6 +609,14 @@ void ForEachBand(std::vector<Band>& bands,
     progress(rows.load());
 }
 
+// Address space for n elements, backed by huge pages as it is touched: small pages make the
+// first touch of a large table slower than the scan that fills it.
+template <typename T>
+void Reserve(std::vector<T>& v, std::size_t n) {
+    v.reserve(n);
+    detail::AdviseHugePages(v.data(), v.capacity() * sizeof(T));
+}
+
 // One table for all bands, band after band. Band 0's vectors were reserved for every label a
 // lattice can have (address space only: untouched pages cost no memory), so the others are
 // appended without moving anything.
@@ -714,9 +723,9 @@ std::int64_t LabelKind(Lattice& lattice, const Geometry& g, std::vector<Band>& b
         t.stats = stats != nullptr;
         const auto most = static_cast<std::size_t>(&b == &bands[0] ? rows : b.y1 - b.y0) *
                           static_cast<std::size_t>(g.width);
-        t.parent.reserve(most);
-        if (t.keys) t.key.reserve(most);
-        if (t.stats) t.count.reserve(most), t.flags.reserve(most);
+        Reserve(t.parent, most);
+        if (t.keys) Reserve(t.key, most);
+        if (t.stats) Reserve(t.count, most), Reserve(t.flags, most);
     }
     ForEachBand(
         bands,

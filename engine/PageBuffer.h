@@ -43,6 +43,8 @@ class PageBuffer {
 namespace detail {
 void* MapPages(std::size_t bytes);
 void UnmapPages(void* p, std::size_t bytes);
+// Asks for huge pages over the whole pages inside [p, p + bytes) (large vectors' storage).
+void AdviseHugePages(void* p, std::size_t bytes);
 }  // namespace detail
 
 template <typename T>
