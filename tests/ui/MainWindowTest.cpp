@@ -22,6 +22,7 @@
 #include "CZorviStatusBar.h"
 #include "CZorviView.h"
 #include "ChangeFlags.h"
+#include "IsolatedHome.h"
 #include "QSettingsStore.h"
 #include "ViewSettings.h"
 
@@ -53,16 +54,14 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<IsolatedHome> home_;
     std::unique_ptr<CZorviApp> app_;
     QStringList messages_;
 
     CMainFrame& Frame() { return app_->Frame(); }
     CZorviDoc& Doc() { return app_->Doc(); }
     CZorviView& View() { return *Frame().View(); }
-    QString SettingsFile() const {
-        return dir_->path() + QStringLiteral("/config/ramik/vaveduzu zudavu.conf");
-    }
+    QString SettingsFile() const { return home_->SettingsFile(); }
     QStringList WrittenKeys() const {
         QSettings s(SettingsFile(), QSettings::IniFormat);
         s.beginGroup(QStringLiteral("Settings"));
@@ -95,17 +94,13 @@ class MainWindowTest : public QObject {
 
   private slots:
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        qputenv("HOME", dir_->path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (dir_->path() + QStringLiteral("/config")).toLocal8Bit());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           dir_->path() + QStringLiteral("/config"));
+        home_ = std::make_unique<IsolatedHome>();
+        QVERIFY(home_->Valid());
         messages_.clear();
     }
     void cleanup() {
         app_.reset();
-        dir_.reset();
+        home_.reset();
     }
 
     void menusHoldEveryCommandInOrder() {
@@ -341,7 +336,7 @@ class MainWindowTest : public QObject {
         });
         Frame().Action(ID_OPTIONS_PARAMETERS)->trigger();
         Run();
-        const QDir folder(dir_->path() + QStringLiteral("/Pictures/Percolation"));
+        const QDir folder(home_->Path() + QStringLiteral("/Pictures/Percolation"));
         QCOMPARE(folder.entryList(QDir::Files), QStringList{"25-29-123456.png"});
         QImage saved(folder.filePath("25-29-123456.png"));
         QCOMPARE(saved.size(), View().CachedImage()->size());
@@ -358,7 +353,7 @@ class MainWindowTest : public QObject {
     void parameterFilesOpenSaveAndCaption() {
         Start();
         Run();
-        const QString path = dir_->path() + QStringLiteral("/params.zp");
+        const QString path = home_->Path() + QStringLiteral("/params.zp");
         Frame().SetFilePrompt([&](bool save) { return save ? path : QString(); });
         QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(QFileInfo::exists(path));
@@ -393,7 +388,7 @@ class MainWindowTest : public QObject {
     void recentFilesKeepTheNewestFour() {
         Start();
         for (const char* name : {"a", "b", "c", "d", "e", "c"})
-            Frame().AddRecentFile(dir_->filePath(QString::fromLatin1(name)));
+            Frame().AddRecentFile(home_->FilePath(QString::fromLatin1(name)));
         QStringList names;
         for (const QString& f : app_->Store().RecentFiles()) names << QFileInfo(f).fileName();
         QCOMPARE(names, (QStringList{"c", "e", "d", "b"}));

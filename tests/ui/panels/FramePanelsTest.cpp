@@ -22,6 +22,7 @@
 #include "CZorviApp.h"
 #include "CZorviDoc.h"
 #include "CZorviView.h"
+#include "IsolatedHome.h"
 
 using namespace zorvi;
 
@@ -29,13 +30,11 @@ class FramePanelsTest : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<IsolatedHome> home_;
     std::unique_ptr<CZorviApp> app_;
 
     CMainFrame& Frame() { return app_->Frame(); }
-    QString SettingsFile() const {
-        return dir_->path() + QStringLiteral("/config/ramik/vaveduzu zudavu.conf");
-    }
+    QString SettingsFile() const { return home_->SettingsFile(); }
     int Setting(const char* name) const {
         QSettings s(SettingsFile(), QSettings::IniFormat);
         return s.value(QStringLiteral("Settings/") + QString::fromLatin1(name), -1).toInt();
@@ -54,16 +53,12 @@ class FramePanelsTest : public QObject {
 
   private slots:
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        qputenv("HOME", dir_->path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (dir_->path() + QStringLiteral("/config")).toLocal8Bit());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           dir_->path() + QStringLiteral("/config"));
+        home_ = std::make_unique<IsolatedHome>();
+        QVERIFY(home_->Valid());
     }
     void cleanup() {
         app_.reset();
-        dir_.reset();
+        home_.reset();
     }
 
     // Bands go to the end: the menu bar shown again joins the dialog bars' row, dialog bars
