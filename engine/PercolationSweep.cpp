@@ -1,0 +1,120 @@
+#include "PercolationSweep.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "Lattice.h"
+#include "MemoryProbe.h"
+#include "SweepObserver.h"
+#include "SweepRealisation.h"
+
+namespace zorvi {
+
+PercolationSweep::PercolationSweep(const SweepSettings& settings)
+    : settings_(settings),
+      lattice_(settings.Problem().empty() ? SweepLattice(settings.kind, settings.n, settings.bonds)
+                                          : SweepLattice(0, 0, false)),
+      problem_(settings.Problem()) {
+    // The sums of squares are kept exactly in 128 bits: the largest one is that of the
+    // clusters besides the largest, at most (sites^2 / 4)^2 per realisation.
+    if (problem_.empty()) {
+        const auto quarter = static_cast<long double>(lattice_.Sites()) *
+                             static_cast<long double>(lattice_.Sites()) / 4.0L;
+        if (static_cast<long double>(settings_.runs) * quarter * quarter >= 3.4e38L)
+            problem_ = "too many realisations for a lattice this large";
+    }
+}
+
+std::uint64_t PercolationSweep::BytesPerRealisation() const {
+    return SweepRealisation::BytesNeeded(lattice_);
+}
+
+double PercolationSweep::BytesPerElement() const {
+    return lattice_.Elements() > 0 ? static_cast<double>(BytesPerRealisation()) /
+                                         static_cast<double>(lattice_.Elements())
+                                   : 0.0;
+}
+
+SweepResult PercolationSweep::Result(const SweepTotals& totals) const {
+    return totals.Result(settings_.grid, lattice_.Sites());
+}
+
+PercolationSweep::Status PercolationSweep::Run(SweepResult& result, SweepObserver* observer) {
+    SweepTotals totals(settings_.grid.size());
+    const Status status = Run(totals, observer);
+    if (status == Status::Done) result = Result(totals);
+    return status;
+}
+
+PercolationSweep::Status PercolationSweep::Run(SweepTotals& totals, SweepObserver* observer,
+                                               std::int64_t first, std::int64_t stride) {
+    threadsUsed_ = 0;
+    if (!problem_.empty() || stride < 1 || first < 0) return Status::Invalid;
+    const std::int64_t work =
+        first < settings_.runs ? (settings_.runs - first + stride - 1) / stride : 0;
+    std::vector<std::int64_t> limits;
+    for (double p : settings_.grid) limits.push_back(Lattice::OpenLimit(p));
+
+    // As many threads as asked for, realisations to share and memory to hold them allow.
+    int threads = settings_.threads > 0 ? settings_.threads
+                                        : static_cast<int>(std::thread::hardware_concurrency());
+    threads =
+        static_cast<int>(std::clamp<std::int64_t>(std::min<std::int64_t>(threads, work), 1, 64));
+    const std::uint64_t each = BytesPerRealisation();
+    const std::uint64_t available = MemoryProbe::AvailableBytes();
+    threads = static_cast<int>(std::min<std::uint64_t>(
+        static_cast<std::uint64_t>(threads), available / std::max<std::uint64_t>(each, 1)));
+    std::vector<std::unique_ptr<SweepRealisation>> workers;
+    for (int t = 0; t < threads; ++t) {
+        auto w = std::make_unique<SweepRealisation>(lattice_, limits);
+        if (!w->Allocate()) break;
+        workers.push_back(std::move(w));
+    }
+    if (workers.empty()) return Status::NoMemory;
+    threadsUsed_ = static_cast<int>(workers.size());
+
+    std::vector<SweepTotals> partial(workers.size(), SweepTotals(settings_.grid.size()));
+    std::atomic<std::int64_t> next{0};
+    std::atomic<std::int64_t> done{0};
+    std::atomic<bool> cancel{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    int running = static_cast<int>(workers.size());
+    std::vector<std::thread> pool;
+    for (std::size_t t = 0; t < workers.size(); ++t) {
+        pool.emplace_back([&, t] {
+            for (std::int64_t k; (k = next.fetch_add(1)) < work && !cancel.load();) {
+                const std::int64_t r = first + k * stride;
+                const auto seed =
+                    static_cast<std::uint32_t>(settings_.seed + static_cast<std::uint64_t>(r));
+                if (!workers[t]->Run(seed, partial[t], cancel)) break;
+                done.fetch_add(1);
+            }
+            std::lock_guard lock(mutex);
+            if (--running == 0) finished.notify_all();
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        while (
+            !finished.wait_for(lock, std::chrono::milliseconds(50), [&] { return running == 0; })) {
+            if (!observer) continue;
+            lock.unlock();
+            observer->SweepProgress(done.load(), work);
+            if (observer->SweepCancelled()) cancel.store(true);
+            lock.lock();
+        }
+    }
+    for (auto& th : pool) th.join();
+    if (cancel.load()) return Status::Cancelled;
+    if (observer) observer->SweepProgress(work, work);
+    for (const auto& p : partial) totals.Merge(p);
+    return Status::Done;
+}
+
+}  // namespace zorvi

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "SweepLattice.h"
+#include "SweepResult.h"
+#include "SweepSettings.h"
+#include "SweepTotals.h"
+
+namespace zorvi {
+
+class SweepObserver;
+
+// Runs the realisations of a statistics sweep on worker threads. Each thread keeps its own
+// realisation buffers and exact totals; the totals are added at the end, so the result is
+// the same for any number of threads (and, through SweepTotals, of processes).
+class PercolationSweep {
+  public:
+    enum class Status { Done, Cancelled, NoMemory, Invalid };
+
+    explicit PercolationSweep(const SweepSettings& settings);
+
+    // Runs realisations first, first + stride, ... below settings.runs and adds them to
+    // totals (which must have the grid's size). Progress and cancellation go through the
+    // observer, on the calling thread. On anything but Done, totals are unchanged.
+    Status Run(SweepTotals& totals, SweepObserver* observer = nullptr, std::int64_t first = 0,
+               std::int64_t stride = 1);
+    // All realisations on this machine.
+    Status Run(SweepResult& result, SweepObserver* observer = nullptr);
+
+    SweepResult Result(const SweepTotals& totals) const;
+    // Empty when the settings can run, else the reason (also after Status::Invalid).
+    const std::string& Problem() const { return problem_; }
+    const SweepSettings& Settings() const { return settings_; }
+    std::int64_t Sites() const { return lattice_.Sites(); }
+    std::int64_t Elements() const { return lattice_.Elements(); }
+    // Memory that one realisation in flight holds, and per lattice element.
+    std::uint64_t BytesPerRealisation() const;
+    double BytesPerElement() const;
+    int ThreadsUsed() const { return threadsUsed_; }
+
+  private:
+    SweepSettings settings_;
+    SweepLattice lattice_;
+    std::string problem_;
+    int threadsUsed_ = 0;
+};
+
+}  // namespace zorvi

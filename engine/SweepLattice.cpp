@@ -1,0 +1,51 @@
+#include "SweepLattice.h"
+
+#include "CarpetHoles.h"
+#include "SimulationParameters.h"
+
+namespace zorvi {
+
+namespace {
+void SetBit(std::vector<std::uint64_t>& bits, std::int64_t i) {
+    bits[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
+}
+}  // namespace
+
+SweepLattice::SweepLattice(std::int32_t kind, std::int32_t n, bool bonds)
+    : layout_(kind, n, bonds) {
+    if (!layout_.Valid()) return;
+    kind_ = kind == kCarpet ? kSquare : kind;
+    width_ = static_cast<std::uint32_t>(layout_.RowWidth());
+    top_ = static_cast<std::uint32_t>(n);
+    horizontal_ = static_cast<std::uint32_t>(layout_.HorizontalPerRow());
+    firstCross_ = static_cast<std::uint32_t>(layout_.FirstCrossBond());
+    crossPerRow_ = static_cast<std::uint32_t>(layout_.CrossPerRow());
+    points_ = LatticeLayout::SiteCount(kind, n);
+    sites_ = points_;
+    if (kind != kCarpet) return;
+
+    // The carpet: a site in a hole is removed, and so is a bond with an end point in one.
+    const std::int64_t count = layout_.Count();
+    holes_.assign(static_cast<std::size_t>(count / 64 + 1), 0);
+    std::vector<std::uint64_t> inHole(static_cast<std::size_t>(points_ / 64 + 1), 0);
+    for (std::int64_t pt = 0; pt < points_; ++pt) {
+        std::int32_t x = 0, y = 0;
+        layout_.SiteAt(pt, x, y);
+        if (CarpetHoles::InHole(x, y, n)) {
+            SetBit(inHole, pt);
+            --sites_;
+        }
+    }
+    if (!bonds) {
+        holes_ = std::move(inHole);
+        return;
+    }
+    holePoints_ = std::move(inHole);
+    for (std::int64_t i = 0; i < count; ++i) {
+        std::uint32_t a = 0, b = 0;
+        BondEnds(static_cast<std::uint32_t>(i), a, b);
+        if (IsHolePoint(a) || IsHolePoint(b)) SetBit(holes_, i);
+    }
+}
+
+}  // namespace zorvi

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace zorvi {
+
+// The averages of a sweep: every observable with its standard error at each p, and the
+// threshold estimated from the p at which each realisation first spans top to bottom.
+struct SweepResult {
+    struct Estimate {
+        double mean = 0.0;
+        double se = 0.0;  // standard error of the mean; NaN for a single realisation
+    };
+    struct Point {
+        double p = 0.0;
+        Estimate spanTb;  // one cluster joins row 0 and the top row
+        Estimate spanLr;  // one cluster joins the first and the last column
+        Estimate spanAny;
+        Estimate spanBoth;
+        Estimate pInf;             // largest cluster / sites
+        Estimate meanSize;         // sum of s^2 over the other clusters / sites
+        Estimate clustersPerSite;  // clusters / sites
+    };
+    struct Threshold {
+        double mean = 0.0;
+        double stddev = 0.0;  // of the single realisations; NaN for one
+        double lo = 0.0;      // 95 % interval of the mean (Student's t)
+        double hi = 0.0;
+    };
+
+    std::int64_t runs = 0;
+    // Sites that take part (for bonds: the points); carpet holes are left out.
+    std::int64_t sites = 0;
+    std::vector<Point> points;
+    Threshold threshold;
+};
+
+}  // namespace zorvi

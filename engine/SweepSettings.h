@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zorvi {
+
+// What a statistics sweep measures: R realisations of one lattice, realisation r drawn with
+// seed + r (32-bit wrap), each observed at every p of an increasing grid.
+struct SweepSettings {
+    std::int32_t kind = 0;  // LatticeType 0..3
+    bool bonds = false;
+    std::int32_t n = 0;
+    std::int64_t runs = 0;
+    std::uint32_t seed = 0;
+    std::vector<double> grid;  // increasing, within 0..1
+    int threads = 0;           // 0: one per core
+
+    static constexpr std::int64_t kMaxRuns = 1000000000;
+    static constexpr std::int64_t kMaxPoints = 1000000;
+
+    // K values evenly from 0 to 1 (K >= 2).
+    static std::vector<double> EvenGrid(std::int64_t points);
+    // from, from + step, ... up to to (inclusive, within rounding); empty when the range is
+    // unusable. Values are rounded to 12 decimals so that 0.55 + 3 x 0.01 reads 0.58.
+    static std::vector<double> RangeGrid(double from, double to, double step);
+
+    // Empty when the settings can be run; otherwise what is wrong with them.
+    std::string Problem() const;
+};
+
+}  // namespace zorvi

@@ -1,0 +1,212 @@
+#include "SweepTotals.h"
+
+#include <cmath>
+#include <limits>
+
+namespace zorvi {
+
+namespace {
+
+using Wide = SweepTotals::Wide;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+Wide Square(std::uint64_t x) {
+    return Wide{x} * x;
+}
+
+constexpr std::size_t kWidePerPoint = 6;  // wide sums of a point, two words each
+constexpr std::size_t kWordsPerPoint = 4 + 2 * kWidePerPoint;
+constexpr std::size_t kHeader = 2 + 4;  // runs, spanned, threshold sums
+
+template <typename P, typename F>
+void ForEachWide(P& p, F&& f) {
+    f(p.largest);
+    f(p.largestSq);
+    f(p.others);
+    f(p.othersSq);
+    f(p.clusters);
+    f(p.clustersSq);
+}
+
+}  // namespace
+
+void SweepTotals::Add(std::size_t point, const State& s) {
+    Point& t = points_[point];
+    t.spanTb += s.spanTb ? 1u : 0u;
+    t.spanLr += s.spanLr ? 1u : 0u;
+    t.spanAny += (s.spanTb || s.spanLr) ? 1u : 0u;
+    t.spanBoth += (s.spanTb && s.spanLr) ? 1u : 0u;
+    t.largest += s.largest;
+    t.largestSq += Square(s.largest);
+    t.others += s.others;
+    t.othersSq += Square(s.others);
+    t.clusters += s.clusters;
+    t.clustersSq += Square(s.clusters);
+}
+
+void SweepTotals::AddRealisation(bool spanned, std::uint32_t thresholdWord) {
+    ++runs_;
+    if (!spanned) return;
+    ++spanned_;
+    threshold_ += thresholdWord;
+    thresholdSq_ += Square(thresholdWord);
+}
+
+void SweepTotals::Merge(const SweepTotals& other) {
+    if (points_.size() < other.points_.size()) points_.resize(other.points_.size());
+    runs_ += other.runs_;
+    spanned_ += other.spanned_;
+    threshold_ += other.threshold_;
+    thresholdSq_ += other.thresholdSq_;
+    for (std::size_t j = 0; j < other.points_.size(); ++j) {
+        Point& a = points_[j];
+        const Point& b = other.points_[j];
+        a.spanTb += b.spanTb;
+        a.spanLr += b.spanLr;
+        a.spanAny += b.spanAny;
+        a.spanBoth += b.spanBoth;
+        a.largest += b.largest;
+        a.largestSq += b.largestSq;
+        a.others += b.others;
+        a.othersSq += b.othersSq;
+        a.clusters += b.clusters;
+        a.clustersSq += b.clustersSq;
+    }
+}
+
+std::size_t SweepTotals::PackedSize(std::size_t gridSize) {
+    return kHeader + gridSize * kWordsPerPoint;
+}
+
+std::vector<std::uint64_t> SweepTotals::Pack() const {
+    std::vector<std::uint64_t> w;
+    w.reserve(PackedSize(points_.size()));
+    auto wide = [&w](Wide x) {
+        w.push_back(static_cast<std::uint64_t>(x));
+        w.push_back(static_cast<std::uint64_t>(x >> 64));
+    };
+    w.push_back(static_cast<std::uint64_t>(runs_));
+    w.push_back(static_cast<std::uint64_t>(spanned_));
+    wide(threshold_);
+    wide(thresholdSq_);
+    for (const Point& p : points_) {
+        w.insert(w.end(), {p.spanTb, p.spanLr, p.spanAny, p.spanBoth});
+        ForEachWide(p, wide);
+    }
+    return w;
+}
+
+SweepTotals SweepTotals::Unpack(const std::vector<std::uint64_t>& w, std::size_t gridSize) {
+    SweepTotals t(gridSize);
+    if (w.size() != PackedSize(gridSize)) return t;
+    std::size_t i = 0;
+    auto wide = [&w, &i] {
+        const Wide x = Wide{w[i]} | (Wide{w[i + 1]} << 64);
+        i += 2;
+        return x;
+    };
+    t.runs_ = static_cast<std::int64_t>(w[i++]);
+    t.spanned_ = static_cast<std::int64_t>(w[i++]);
+    t.threshold_ = wide();
+    t.thresholdSq_ = wide();
+    for (Point& p : t.points_) {
+        p.spanTb = w[i++];
+        p.spanLr = w[i++];
+        p.spanAny = w[i++];
+        p.spanBoth = w[i++];
+        ForEachWide(p, [&wide](Wide& x) { x = wide(); });
+    }
+    return t;
+}
+
+double SweepTotals::StudentT975(std::int64_t df) {
+    static const double kTable[] = {
+        12.706204736, 4.302652730, 3.182446305, 2.776445105, 2.570581836, 2.446911851,
+        2.364624252,  2.306004135, 2.262157163, 2.228138852, 2.200985160, 2.178812830,
+        2.160368656,  2.144786688, 2.131449546, 2.119905299, 2.109815578, 2.100922040,
+        2.093024054,  2.085963447, 2.079613845, 2.073873068, 2.068657610, 2.063898562,
+        2.059538553,  2.055529439, 2.051830516, 2.048407142, 2.045229642, 2.042272456};
+    if (df < 1) return kNaN;
+    if (df <= 30) return kTable[df - 1];
+    // Cornish-Fisher expansion about the normal quantile; below 1e-6 off from 30 on.
+    const double z = 1.959963984540054;
+    const double z2 = z * z;
+    const double v = static_cast<double>(df);
+    const double g1 = (z2 + 1.0) * z / 4.0;
+    const double g2 = ((5.0 * z2 + 16.0) * z2 + 3.0) * z / 96.0;
+    const double g3 = (((3.0 * z2 + 19.0) * z2 + 17.0) * z2 - 15.0) * z / 384.0;
+    const double g4 =
+        ((((79.0 * z2 + 776.0) * z2 + 1482.0) * z2 - 1920.0) * z2 - 945.0) * z / 92160.0;
+    return z + g1 / v + g2 / (v * v) + g3 / (v * v * v) + g4 / (v * v * v * v);
+}
+
+void SweepTotals::MeanAndDeviation(Wide sum, Wide squares, std::int64_t n, double& mean,
+                                   double& stddev) {
+    if (n < 1) {
+        mean = stddev = kNaN;
+        return;
+    }
+    const auto count = static_cast<long double>(n);
+    mean = static_cast<double>(static_cast<long double>(sum) / count);
+    if (n < 2) {
+        stddev = kNaN;
+        return;
+    }
+    // n * squares - sum^2 exactly where it fits in 128 bits, so that a spread that is tiny
+    // next to the mean keeps its digits.
+    Wide scaled = 0, sumSq = 0;
+    long double d;
+    if (!__builtin_mul_overflow(squares, static_cast<Wide>(n), &scaled) &&
+        !__builtin_mul_overflow(sum, sum, &sumSq)) {
+        d = scaled >= sumSq ? static_cast<long double>(scaled - sumSq) : 0.0L;
+        d /= count;
+    } else {
+        const long double s = static_cast<long double>(sum);
+        d = static_cast<long double>(squares) - s * s / count;
+        if (d < 0) d = 0;
+    }
+    stddev = static_cast<double>(std::sqrt(d / (count - 1.0L)));
+}
+
+SweepResult SweepTotals::Result(const std::vector<double>& grid, std::int64_t sites) const {
+    SweepResult r;
+    r.runs = runs_;
+    r.sites = sites;
+    const double root = std::sqrt(static_cast<double>(runs_));
+    auto estimate = [&](Wide sum, Wide squares, double scale) {
+        SweepResult::Estimate e;
+        double stddev = 0.0;
+        MeanAndDeviation(sum, squares, runs_, e.mean, stddev);
+        e.mean /= scale;
+        e.se = stddev / scale / root;
+        return e;
+    };
+    const auto s = static_cast<double>(sites);
+    for (std::size_t j = 0; j < points_.size() && j < grid.size(); ++j) {
+        const Point& p = points_[j];
+        SweepResult::Point out;
+        out.p = grid[j];
+        // An indicator is its own square.
+        out.spanTb = estimate(p.spanTb, p.spanTb, 1.0);
+        out.spanLr = estimate(p.spanLr, p.spanLr, 1.0);
+        out.spanAny = estimate(p.spanAny, p.spanAny, 1.0);
+        out.spanBoth = estimate(p.spanBoth, p.spanBoth, 1.0);
+        out.pInf = estimate(p.largest, p.largestSq, s);
+        out.meanSize = estimate(p.others, p.othersSq, s);
+        out.clustersPerSite = estimate(p.clusters, p.clustersSq, s);
+        r.points.push_back(out);
+    }
+    double mean = 0.0, stddev = 0.0;
+    MeanAndDeviation(threshold_, thresholdSq_, spanned_, mean, stddev);
+    constexpr double kWordScale = 4294967296.0;
+    r.threshold.mean = mean / kWordScale;
+    r.threshold.stddev = stddev / kWordScale;
+    const double half =
+        StudentT975(spanned_ - 1) * r.threshold.stddev / std::sqrt(static_cast<double>(spanned_));
+    r.threshold.lo = r.threshold.mean - half;
+    r.threshold.hi = r.threshold.mean + half;
+    return r;
+}
+
+}  // namespace zorvi

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "SweepResult.h"
+
+namespace zorvi {
+
+// Exact integer sums over the realisations of a sweep: for every observable its sum and its
+// sum of squares, in the integers it is counted in (clusters, sites, opening words). Sums of
+// integers do not depend on the order of addition, so any split of the realisations over
+// threads or processes gives the same totals bit for bit, and so the same result.
+class SweepTotals {
+  public:
+    __extension__ typedef unsigned __int128 Wide;
+
+    struct Point {
+        std::uint64_t spanTb = 0;
+        std::uint64_t spanLr = 0;
+        std::uint64_t spanAny = 0;
+        std::uint64_t spanBoth = 0;
+        Wide largest = 0, largestSq = 0;
+        Wide others = 0, othersSq = 0;  // sum of s^2 over all clusters but the largest
+        Wide clusters = 0, clustersSq = 0;
+    };
+    // What one realisation shows at one p.
+    struct State {
+        bool spanTb = false;
+        bool spanLr = false;
+        std::uint64_t largest = 0;
+        std::uint64_t others = 0;
+        std::uint64_t clusters = 0;
+    };
+
+    explicit SweepTotals(std::size_t gridSize = 0) : points_(gridSize) {}
+
+    void Add(std::size_t point, const State& s);
+    // One finished realisation and the word of the element whose opening first joined the
+    // top and bottom rows (none when it never happened).
+    void AddRealisation(bool spanned, std::uint32_t thresholdWord);
+    void Merge(const SweepTotals& other);
+
+    std::int64_t Runs() const { return runs_; }
+    std::size_t GridSize() const { return points_.size(); }
+    const std::vector<Point>& Points() const { return points_; }
+
+    // The totals as 64-bit words, for sending between processes, and back.
+    std::vector<std::uint64_t> Pack() const;
+    static SweepTotals Unpack(const std::vector<std::uint64_t>& words, std::size_t gridSize);
+    static std::size_t PackedSize(std::size_t gridSize);
+
+    // Means and standard errors; sites is the number every count is divided by.
+    SweepResult Result(const std::vector<double>& grid, std::int64_t sites) const;
+
+    // The two-sided 95 % quantile of Student's t with df degrees of freedom.
+    static double StudentT975(std::int64_t df);
+    // Mean and standard deviation of n values from their exact sum and sum of squares.
+    static void MeanAndDeviation(Wide sum, Wide squares, std::int64_t n, double& mean,
+                                 double& stddev);
+
+  private:
+    std::int64_t runs_ = 0;
+    std::int64_t spanned_ = 0;
+    Wide threshold_ = 0, thresholdSq_ = 0;
+    std::vector<Point> points_;
+};
+
+}  // namespace zorvi

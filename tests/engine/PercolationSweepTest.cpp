@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "CarpetHoles.h"
+#include "Lattice.h"
+#include "LatticeBuilder.h"
+#include "LatticeLayout.h"
+#include "MemoryProbe.h"
+#include "PercolationSweep.h"
+#include "RandomSource.h"
+#include "SimulationParameters.h"
+#include "SweepObserver.h"
+
+using namespace zorvi;
+
+namespace {
+
+// What a run at p shows, worked out from the run's own lattice with a plain union-find over
+// its points: sites are joined along the lattice's bonds (the bond list of a lattice joins
+// exactly the neighbouring sites), bonds join their end points.
+struct Observed {
+    bool spanTb = false, spanLr = false;
+    std::int64_t largest = 0, others = 0, clusters = 0, sites = 0;
+    bool runSpanning = false;  // the run's own summary
+    std::int64_t runClusters = 0, runLargest = 0;
+};
+
+struct PlainUnion {
+    std::vector<std::int64_t> parent;
+    explicit PlainUnion(std::int64_t n) : parent(static_cast<std::size_t>(n)) {
+        std::iota(parent.begin(), parent.end(), 0);
+    }
+    std::int64_t Find(std::int64_t i) {
+        while (parent[static_cast<std::size_t>(i)] != i) i = parent[static_cast<std::size_t>(i)];
+        return i;
+    }
+    void Join(std::int64_t a, std::int64_t b) {
+        parent[static_cast<std::size_t>(Find(a))] = Find(b);
+    }
+};
+
+Observed RunAt(int kind, int n, bool bonds, std::uint32_t seed, double p) {
+    SimulationParameters params;
+    params.LatticeType.SetInt(kind);
+    params.Size.SetInt(n);
+    params.Mode.SetInt(bonds ? 1 : 0);
+    params.Prob.SetReal(nullptr, p);
+    RandomSource rng;
+    rng.Seed(seed);
+    Lattice lattice;
+    ClusterStats stats;
+    LatticeBuilder builder(nullptr);
+    builder.SetStats(&stats);
+    std::int8_t next = 1;
+    EXPECT_EQ(builder.Build(params, rng, lattice, next), LatticeBuilder::Result::Built);
+
+    const LatticeLayout points(kind, n, false);
+    const LatticeLayout edges(kind, n, true);
+    PlainUnion u(points.Count());
+    std::vector<bool> member(static_cast<std::size_t>(points.Count()), !bonds);
+    for (std::int64_t e = 0; e < edges.Count(); ++e) {
+        std::int32_t x1, y1, x2, y2;
+        edges.BondEnds(e, x1, y1, x2, y2);
+        const std::int64_t a = points.SitePosition(x1, y1), b = points.SitePosition(x2, y2);
+        const bool open = bonds ? lattice.IsOpen(e) : lattice.IsOpen(a) && lattice.IsOpen(b);
+        if (open) u.Join(a, b);
+    }
+    Observed o;
+    std::vector<std::int64_t> size(static_cast<std::size_t>(points.Count()), 0);
+    std::vector<int> edgesTouched(static_cast<std::size_t>(points.Count()), 0);
+    for (std::int64_t i = 0; i < points.Count(); ++i) {
+        std::int32_t x, y;
+        points.SiteAt(i, x, y);
+        const bool counted =
+            bonds ? !(kind == kCarpet && CarpetHoles::InHole(x, y, n)) : lattice.IsOpen(i);
+        if (bonds && counted) ++o.sites;
+        if (!bonds && !lattice.IsHole(i)) ++o.sites;
+        if (!counted) continue;
+        const auto r = static_cast<std::size_t>(u.Find(i));
+        ++size[r];
+        edgesTouched[r] |= (y == 0 ? 1 : 0) | (y == n ? 2 : 0) | (x == 0 ? 4 : 0) |
+                           (x == points.RowWidth() - 1 ? 8 : 0);
+    }
+    std::int64_t squares = 0;
+    for (std::size_t r = 0; r < size.size(); ++r) {
+        if (size[r] == 0) continue;
+        ++o.clusters;
+        squares += size[r] * size[r];
+        o.largest = std::max(o.largest, size[r]);
+        o.spanTb = o.spanTb || (edgesTouched[r] & 3) == 3;
+        o.spanLr = o.spanLr || (edgesTouched[r] & 12) == 12;
+    }
+    o.others = squares - o.largest * o.largest;
+    o.runSpanning = stats.spanning;
+    o.runClusters = stats.clusters;
+    o.runLargest = stats.largest;
+    return o;
+}
+
+SweepSettings Settings(int kind, int n, bool bonds, std::int64_t runs, std::uint32_t seed,
+                       std::vector<double> grid) {
+    SweepSettings s;
+    s.kind = kind;
+    s.n = n;
+    s.bonds = bonds;
+    s.runs = runs;
+    s.seed = seed;
+    s.grid = std::move(grid);
+    s.threads = 2;
+    return s;
+}
+
+SweepResult Sweep(const SweepSettings& s) {
+    PercolationSweep sweep(s);
+    SweepResult r;
+    EXPECT_EQ(sweep.Run(r), PercolationSweep::Status::Done) << sweep.Problem();
+    return r;
+}
+
+struct Case {
+    int kind;
+    int n;
+    bool bonds;
+    std::uint32_t seed;
+};
+
+const Case kCases[] = {
+    {kSquare, 7, false, 3},     {kSquare, 8, true, 4},
+    {kCarpet, 10, false, 5},    {kCarpet, 11, true, 6},
+    {kTriangular, 6, false, 7}, {kTriangular, 9, true, 8},
+    {kHoneycomb, 5, false, 9},  {kHoneycomb, 6, true, 4294967295u},
+    {kSquare, 1, true, 11},     {kHoneycomb, 1, false, 12},
+};
+
+}  // namespace
+
+// One realisation observed at a grid of p is, point for point, the run with that seed and p.
+TEST(PercolationSweep, SingleRealisationIsTheRunAtEveryP) {
+    const std::vector<double> grid = SweepSettings::EvenGrid(41);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message()
+                     << "kind " << c.kind << " n " << c.n << " bonds " << c.bonds);
+        const SweepResult r = Sweep(Settings(c.kind, c.n, c.bonds, 1, c.seed, grid));
+        ASSERT_EQ(r.points.size(), grid.size());
+        for (std::size_t j = 0; j < grid.size(); ++j) {
+            SCOPED_TRACE(testing::Message() << "p " << grid[j]);
+            const Observed o = RunAt(c.kind, c.n, c.bonds, c.seed, grid[j]);
+            const SweepResult::Point& pt = r.points[j];
+            const double s = static_cast<double>(o.sites);
+            ASSERT_EQ(r.sites, o.sites);
+            EXPECT_EQ(pt.spanTb.mean, o.runSpanning ? 1.0 : 0.0);
+            EXPECT_EQ(pt.spanTb.mean, o.spanTb ? 1.0 : 0.0);
+            EXPECT_EQ(pt.spanLr.mean, o.spanLr ? 1.0 : 0.0);
+            EXPECT_EQ(pt.spanAny.mean, o.spanTb || o.spanLr ? 1.0 : 0.0);
+            EXPECT_EQ(pt.spanBoth.mean, o.spanTb && o.spanLr ? 1.0 : 0.0);
+            EXPECT_DOUBLE_EQ(pt.pInf.mean * s, static_cast<double>(o.largest));
+            EXPECT_DOUBLE_EQ(pt.meanSize.mean * s, static_cast<double>(o.others));
+            EXPECT_DOUBLE_EQ(pt.clustersPerSite.mean * s, static_cast<double>(o.clusters));
+            if (!c.bonds) {  // for sites the run counts the same clusters
+                EXPECT_EQ(o.clusters, o.runClusters);
+                EXPECT_EQ(o.largest, o.runLargest);
+            }
+            EXPECT_TRUE(std::isnan(pt.spanTb.se));
+        }
+    }
+}
+
+// The threshold of a realisation is the value of the element that first joins top and
+// bottom: a run at exactly that p spans, one a word lower does not.
+TEST(PercolationSweep, ThresholdIsTheValueThatFirstSpans) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message()
+                     << "kind " << c.kind << " n " << c.n << " bonds " << c.bonds);
+        const SweepResult r = Sweep(Settings(c.kind, c.n, c.bonds, 1, c.seed, {0.5}));
+        const double pc = r.threshold.mean;
+        EXPECT_TRUE(RunAt(c.kind, c.n, c.bonds, c.seed, pc).spanTb);
+        EXPECT_FALSE(RunAt(c.kind, c.n, c.bonds, c.seed, pc - 1.0 / 4294967296.0).spanTb);
+        EXPECT_TRUE(std::isnan(r.threshold.stddev));
+    }
+}
+
+TEST(PercolationSweep, CarpetHolesAreNeitherOpenedNorCounted) {
+    // N = 9: the four sites (4..5, 4..5) are holes; bonds touching them are too.
+    const SweepResult sites = Sweep(Settings(kCarpet, 9, false, 3, 1, {0.0, 1.0}));
+    EXPECT_EQ(sites.sites, 100 - 4);
+    EXPECT_EQ(sites.points[0].clustersPerSite.mean, 0.0);
+    EXPECT_EQ(sites.points[1].pInf.mean, 1.0);
+    EXPECT_EQ(sites.points[1].clustersPerSite.mean, 1.0 / 96.0);
+    const SweepResult bonds = Sweep(Settings(kCarpet, 9, true, 3, 1, {0.0, 1.0}));
+    EXPECT_EQ(bonds.sites, 96);
+    // No bond open: every point is a cluster of one.
+    EXPECT_EQ(bonds.points[0].clustersPerSite.mean, 1.0);
+    EXPECT_EQ(bonds.points[0].pInf.mean, 1.0 / 96.0);
+    EXPECT_EQ(bonds.points[0].meanSize.mean, 95.0 / 96.0);
+    EXPECT_EQ(bonds.points[1].pInf.mean, 1.0);
+    EXPECT_EQ(bonds.points[1].spanBoth.mean, 1.0);
+}
+
+TEST(PercolationSweep, SameResultForAnyThreadsAndAnySplit) {
+    SweepSettings s = Settings(kTriangular, 24, true, 9, 77, SweepSettings::EvenGrid(21));
+    s.threads = 1;
+    PercolationSweep one(s);
+    SweepTotals whole(s.grid.size());
+    ASSERT_EQ(one.Run(whole), PercolationSweep::Status::Done);
+    s.threads = 3;
+    PercolationSweep three(s);
+    SweepTotals threaded(s.grid.size());
+    ASSERT_EQ(three.Run(threaded), PercolationSweep::Status::Done);
+    EXPECT_EQ(whole.Pack(), threaded.Pack());
+    // Split as processes would: realisations k, k + 4, ... , packed, sent and merged.
+    SweepTotals merged(s.grid.size());
+    for (int k = 0; k < 4; ++k) {
+        SweepTotals part(s.grid.size());
+        ASSERT_EQ(three.Run(part, nullptr, k, 4), PercolationSweep::Status::Done);
+        merged.Merge(SweepTotals::Unpack(part.Pack(), s.grid.size()));
+    }
+    EXPECT_EQ(merged.Pack(), whole.Pack());
+    EXPECT_EQ(merged.Runs(), 9);
+}
+
+TEST(PercolationSweep, MeansErrorsAndInterval) {
+    // Four realisations of a lattice of 10 sites: largest 1, 2, 3, 4; spanning in two.
+    SweepTotals t(1);
+    for (std::uint64_t k = 1; k <= 4; ++k) {
+        SweepTotals::State s;
+        s.largest = k;
+        s.clusters = 5;
+        s.spanTb = k % 2 == 0;
+        t.Add(0, s);
+        t.AddRealisation(true, static_cast<std::uint32_t>(k) << 28);  // p = k / 16
+    }
+    const SweepResult r = t.Result({0.5}, 10);
+    EXPECT_DOUBLE_EQ(r.points[0].pInf.mean, 0.25);
+    EXPECT_DOUBLE_EQ(r.points[0].pInf.se, std::sqrt(5.0 / 3.0) / 10.0 / 2.0);
+    EXPECT_DOUBLE_EQ(r.points[0].spanTb.mean, 0.5);
+    EXPECT_DOUBLE_EQ(r.points[0].spanTb.se, std::sqrt(1.0 / 3.0) / 2.0);
+    EXPECT_EQ(r.points[0].clustersPerSite.se, 0.0);
+    EXPECT_DOUBLE_EQ(r.threshold.mean, 2.5 / 16.0);
+    EXPECT_DOUBLE_EQ(r.threshold.stddev, std::sqrt(5.0 / 3.0) / 16.0);
+    const double half = 3.182446305 * r.threshold.stddev / 2.0;
+    EXPECT_DOUBLE_EQ(r.threshold.lo, 2.5 / 16.0 - half);
+    EXPECT_DOUBLE_EQ(r.threshold.hi, 2.5 / 16.0 + half);
+    // The t quantile: table up to 30 degrees of freedom, a series beyond that meets it.
+    EXPECT_NEAR(SweepTotals::StudentT975(31), 2.039513446, 1e-6);
+    EXPECT_NEAR(SweepTotals::StudentT975(120), 1.979930405, 1e-7);
+    EXPECT_NEAR(SweepTotals::StudentT975(1000000), 1.9599663, 1e-7);
+}
+
+TEST(PercolationSweep, TinySpreadNextToALargeMeanKeepsItsDigits) {
+    // Words near 2^32 differing by one: the spread must not vanish in rounding.
+    double mean = 0, stddev = 0;
+    const SweepTotals::Wide a = 4294967290u, b = 4294967291u;
+    SweepTotals::MeanAndDeviation(a + b, a * a + b * b, 2, mean, stddev);
+    EXPECT_DOUBLE_EQ(stddev, std::sqrt(0.5));
+}
+
+TEST(PercolationSweep, Grids) {
+    EXPECT_EQ(SweepSettings::EvenGrid(5), (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
+    EXPECT_TRUE(SweepSettings::EvenGrid(1).empty());
+    const auto range = SweepSettings::RangeGrid(0.55, 0.65, 0.01);
+    ASSERT_EQ(range.size(), 11u);
+    EXPECT_EQ(range[3], 0.58);
+    EXPECT_EQ(range.back(), 0.65);
+    EXPECT_EQ(SweepSettings::RangeGrid(0.5, 0.5, 0.1), std::vector<double>{0.5});
+    EXPECT_TRUE(SweepSettings::RangeGrid(0.6, 0.5, 0.1).empty());
+    EXPECT_TRUE(SweepSettings::RangeGrid(0.1, 1.5, 0.1).empty());
+    EXPECT_TRUE(SweepSettings::RangeGrid(0.1, 0.5, 0.0).empty());
+    SweepSettings s = Settings(kSquare, 10, false, 1, 0, {0.5, 0.4});
+    EXPECT_FALSE(s.Problem().empty());
+    s.grid = {0.4, 0.5};
+    EXPECT_TRUE(s.Problem().empty());
+    s.runs = 0;
+    EXPECT_FALSE(s.Problem().empty());
+}
+
+namespace {
+class Canceller : public SweepObserver {
+  public:
+    void SweepProgress(std::int64_t done, std::int64_t total) override {
+        last = done;
+        EXPECT_EQ(total, 400);
+    }
+    bool SweepCancelled() override { return true; }
+    std::int64_t last = -1;
+};
+}  // namespace
+
+TEST(PercolationSweep, CancelLeavesTotalsAndMemoryGuardRefuses) {
+    const SweepSettings s = Settings(kSquare, 300, false, 400, 1, SweepSettings::EvenGrid(11));
+    PercolationSweep sweep(s);
+    SweepTotals totals(s.grid.size());
+    Canceller observer;
+    EXPECT_EQ(sweep.Run(totals, &observer), PercolationSweep::Status::Cancelled);
+    EXPECT_EQ(totals.Runs(), 0);
+    EXPECT_LT(observer.last, 400);
+
+    EXPECT_LE(sweep.BytesPerElement(), 16.0);
+    MemoryProbe::SetSource([&] { return sweep.BytesPerRealisation() - 1; });
+    EXPECT_EQ(sweep.Run(totals), PercolationSweep::Status::NoMemory);
+    MemoryProbe::SetSource([&] { return sweep.BytesPerRealisation() + 1; });
+    SweepSettings small = s;
+    small.runs = 3;
+    PercolationSweep limited(small);
+    EXPECT_EQ(limited.Run(totals), PercolationSweep::Status::Done);
+    EXPECT_EQ(limited.ThreadsUsed(), 1);
+    MemoryProbe::SetSource({});
+}
