@@ -17,12 +17,13 @@ class Json {
     Json& Field(const std::string& key, double value);
     Json& Field(const std::string& key, bool value);
     Json& Field(const std::string& key, const Json& object);
+    // A value that is already JSON text (a list, a number in a chosen format).
+    Json& Raw(const std::string& key, const std::string& text);
     std::string Str() const { return "{" + body_ + "}"; }
 
     static std::string Number(double value);  // full precision, or null when not finite
 
   private:
-    Json& Raw(const std::string& key, const std::string& text);
     std::string body_;
 };
 

@@ -9,6 +9,7 @@
 #include "CliRun.h"
 #include "ParamsCommand.h"
 #include "RunOptions.h"
+#include "SweepCommand.h"
 
 namespace {
 
@@ -19,10 +20,17 @@ void PrintHelp() {
         "  run [options]                 one run as the program makes it\n"
         "  params write FILE [options]   write a version 2 parameter file (--size --prob --mode\n"
         "                                --lattice --seed --next-colour; seed defaults to 0)\n"
-        "  params read FILE              print a parameter file as JSON\n");
+        "  params read FILE              print a parameter file as JSON\n"
+        "  sweep [options]               percolation statistics over many realisations\n"
+        "                                (zorvi-cli sweep --help)\n");
     for (const auto& c : zorvi::cli::ExtraCommands())
         std::printf("  %-29s %s\n", c.usage, c.summary);
     std::printf("\nRun options:\n%s", zorvi::cli::RunOptions::Help());
+    std::printf(
+        "\nThe run's --json summary: clusters counts the clusters of open elements, so for\n"
+        "bonds the clusters of open bonds (a point with no open bond is in none);\n"
+        "largest_cluster counts the elements of the largest one: sites, or bonds. A sweep\n"
+        "counts points for bonds instead, every point a cluster of one at first.\n");
     for (const auto& c : zorvi::cli::ExtraCommands())
         if (c.help) std::printf("\n%s options:\n%s", c.name, c.help);
 }
@@ -48,6 +56,7 @@ int main(int argc, char** argv) {
     try {
         if (args[0] == "run") return Run(args);
         if (args[0] == "params") return zorvi::cli::ParamsCommand(args);
+        if (args[0] == "sweep") return zorvi::cli::SweepCommand::Main(args);
         for (const auto& c : zorvi::cli::ExtraCommands())
             if (args[0] == c.name) return c.run(args, argc, argv);
         throw std::invalid_argument("unknown command " + args[0] + " (see zorvi-cli --help)");

@@ -19,16 +19,7 @@ PercolationSweep::PercolationSweep(const SweepSettings& settings)
     : settings_(settings),
       lattice_(settings.Problem().empty() ? SweepLattice(settings.kind, settings.n, settings.bonds)
                                           : SweepLattice(0, 0, false)),
-      problem_(settings.Problem()) {
-    // The sums of squares are kept exactly in 128 bits: the largest one is that of the
-    // clusters besides the largest, at most (sites^2 / 4)^2 per realisation.
-    if (problem_.empty()) {
-        const auto quarter = static_cast<long double>(lattice_.Sites()) *
-                             static_cast<long double>(lattice_.Sites()) / 4.0L;
-        if (static_cast<long double>(settings_.runs) * quarter * quarter >= 3.4e38L)
-            problem_ = "too many realisations for a lattice this large";
-    }
-}
+      problem_(settings.Problem()) {}
 
 std::uint64_t PercolationSweep::BytesPerRealisation() const {
     return SweepRealisation::BytesNeeded(lattice_);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "LatticeLayout.h"
 #include "SimulationParameters.h"
 
 namespace zorvi {
@@ -40,6 +41,12 @@ std::string SweepSettings::Problem() const {
         if (!(grid[j] >= 0.0 && grid[j] <= 1.0)) return "every p must lie from 0 to 1";
         if (j > 0 && !(grid[j] > grid[j - 1])) return "the values of p must increase";
     }
+    // Sums of squares are kept exactly in 128 bits; the largest is that of the clusters
+    // besides the largest one, at most (sites^2 / 4)^2 per realisation.
+    const auto sites = static_cast<long double>(LatticeLayout::SiteCount(kind, n));
+    const long double quarter = sites * sites / 4.0L;
+    if (static_cast<long double>(runs) * quarter * quarter >= 3.4e38L)
+        return "too many realisations for a lattice this large";
     return {};
 }
 

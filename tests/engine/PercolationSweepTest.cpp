@@ -309,3 +309,32 @@ TEST(PercolationSweep, CancelLeavesTotalsAndMemoryGuardRefuses) {
     EXPECT_EQ(limited.ThreadsUsed(), 1);
     MemoryProbe::SetSource({});
 }
+
+// The mean first crossing of modest lattices against the published thresholds. Triangular
+// rows lie sqrt(3)/2 apart and the honeycomb's brick wall is wider than tall, so those
+// lattices cross top to bottom a little early; the shift shrinks like N^-3/4 (bench_sweep
+// prints the deviations for larger sweeps).
+TEST(PercolationSweep, ThresholdsAgreeWithPublishedValues) {
+    struct Published {
+        int kind;
+        bool bonds;
+        double pc;
+    };
+    const Published published[] = {
+        {kSquare, false, 0.592746},    {kSquare, true, 0.5},          {kTriangular, false, 0.5},
+        {kTriangular, true, 0.347296}, {kHoneycomb, false, 0.697043}, {kHoneycomb, true, 0.652704},
+    };
+    const int n = 64;
+    const int runs = 300;
+    const double finiteSize = 0.2 * std::pow(n, -0.75);
+    for (const Published& c : published) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " bonds " << c.bonds);
+        SweepSettings s = Settings(c.kind, n, c.bonds, runs, 20261215, {c.pc});
+        s.threads = 0;
+        const SweepResult r = Sweep(s);
+        const double se = r.threshold.stddev / std::sqrt(double{runs});
+        EXPECT_NEAR(r.threshold.mean, c.pc, 4.0 * se + finiteSize);
+        EXPECT_GT(r.points[0].spanTb.mean, 0.2);
+        EXPECT_LT(r.points[0].spanTb.mean, 0.8);
+    }
+}

@@ -1,0 +1,283 @@
+#include "SweepCommand.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "Json.h"
+#include "RandomSource.h"
+#include "RunOptions.h"
+#include "SimulationParameters.h"
+#include "SweepObserver.h"
+#include "SweepTable.h"
+
+namespace zorvi::cli {
+
+namespace {
+
+const std::string& Value(const std::vector<std::string>& args, std::size_t& i) {
+    if (i + 1 >= args.size()) throw SweepUsageError(args[i] + " needs a value");
+    return args[++i];
+}
+
+// Progress on standard error, one line rewritten in place.
+class ProgressLine : public SweepObserver {
+  public:
+    void SweepProgress(std::int64_t done, std::int64_t total) override {
+        std::fprintf(stderr, "\rsweep: %" PRId64 " of %" PRId64 " realisations", done, total);
+        if (done == total) std::fputc('\n', stderr);
+    }
+    bool SweepCancelled() override { return false; }
+};
+
+// Written under a temporary name beside path and renamed over it: no partial file is left.
+bool WriteFile(const std::string& path, const std::string& text) {
+    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
+    std::FILE* f = std::fopen(tmp.c_str(), "w");
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) ok = std::fclose(f) == 0 && ok;
+    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        std::fprintf(stderr, "zorvi-cli sweep: cannot write %s\n", path.c_str());
+        std::remove(tmp.c_str());
+    }
+    return ok;
+}
+
+std::string Signed(std::uint32_t seed) {
+    return std::to_string(static_cast<std::int32_t>(seed));
+}
+
+}  // namespace
+
+SweepCommand::SweepCommand(const std::vector<std::string>& args, std::size_t first) {
+    std::optional<std::int32_t> kind, mode, size, runs, points;
+    std::optional<double> from, to, step;
+    // The run's parsers report bad values with the option's name; keep their messages.
+    auto parse = [](auto f) {
+        try {
+            return f();
+        } catch (const SweepUsageError&) {
+            throw;
+        } catch (const std::invalid_argument& e) {
+            throw SweepUsageError(e.what());
+        }
+    };
+    for (std::size_t i = first; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            help_ = true;
+            return;
+        }
+        if (a == "--lattice")
+            kind = parse([&] { return RunOptions::ParseKind(Value(args, i)); });
+        else if (a == "--mode")
+            mode = parse([&] { return RunOptions::ParseMode(Value(args, i)); });
+        else if (a == "--size")
+            size =
+                parse([&] { return RunOptions::ParseInt(Value(args, i), a, kMinSize, kMaxSize); });
+        else if (a == "--runs")
+            runs = parse([&] {
+                return RunOptions::ParseInt(Value(args, i), a, 1, SweepSettings::kMaxRuns);
+            });
+        else if (a == "--seed")
+            settings_.seed = parse([&] { return RunOptions::ParseSeed(Value(args, i)); }),
+            seedFromClock_ = false;
+        else if (a == "--points")
+            points = parse([&] {
+                return RunOptions::ParseInt(Value(args, i), a, 2, SweepSettings::kMaxPoints);
+            });
+        else if (a == "--prob-from")
+            from = parse([&] { return RunOptions::ParseReal(Value(args, i), a); });
+        else if (a == "--prob-to")
+            to = parse([&] { return RunOptions::ParseReal(Value(args, i), a); });
+        else if (a == "--prob-step")
+            step = parse([&] { return RunOptions::ParseReal(Value(args, i), a); });
+        else if (a == "--threads")
+            settings_.threads =
+                parse([&] { return RunOptions::ParseInt(Value(args, i), a, 1, 64); });
+        else if (a == "--csv")
+            csv_ = Value(args, i);
+        else if (a == "--json")
+            json_ = true;
+        else if (a == "--progress")
+            progress_ = true;
+        else
+            throw SweepUsageError("unknown option " + a);
+    }
+    if (!kind || !mode || !size || !runs)
+        throw SweepUsageError("--lattice, --mode, --size and --runs are required");
+    settings_.kind = *kind;
+    settings_.bonds = *mode == 1;
+    settings_.n = *size;
+    settings_.runs = *runs;
+    const bool range = from || to || step;
+    if (range && points)
+        throw SweepUsageError("--points and --prob-from/--prob-to/--prob-step exclude each other");
+    if (range && !(from && to && step))
+        throw SweepUsageError("--prob-from, --prob-to and --prob-step go together");
+    if (range) {
+        settings_.grid = SweepSettings::RangeGrid(*from, *to, *step);
+        if (settings_.grid.empty())
+            throw SweepUsageError("the range needs 0 <= A <= B <= 1, H > 0 and at most " +
+                                  std::to_string(SweepSettings::kMaxPoints) + " points");
+    } else {
+        settings_.grid = SweepSettings::EvenGrid(points.value_or(101));
+    }
+    if (const std::string problem = settings_.Problem(); !problem.empty())
+        throw SweepUsageError(problem);
+    if (!csv_.empty()) {
+        const std::filesystem::path dir = std::filesystem::absolute(csv_).parent_path();
+        if (std::filesystem::is_directory(csv_) || ::access(dir.c_str(), W_OK) != 0)
+            throw SweepUsageError("cannot write --csv " + csv_);
+    }
+    if (seedFromClock_) settings_.seed = RandomSource::ClockSeed();
+}
+
+PercolationSweep::Status SweepCommand::Run(SweepTotals& totals, std::int64_t first,
+                                           std::int64_t stride, bool show) {
+    PercolationSweep sweep(settings_);
+    sites_ = sweep.Sites();
+    ProgressLine line;
+    const auto status = sweep.Run(totals, progress_ && show ? &line : nullptr, first, stride);
+    if (status == PercolationSweep::Status::NoMemory)
+        std::fprintf(stderr, "zorvi-cli sweep: not enough memory for one realisation (%.0f MiB)\n",
+                     static_cast<double>(sweep.BytesPerRealisation()) / 1048576.0);
+    else if (status == PercolationSweep::Status::Invalid)
+        std::fprintf(stderr, "zorvi-cli sweep: %s\n", sweep.Problem().c_str());
+    return status;
+}
+
+int SweepCommand::Report(const SweepTotals& totals, double seconds) const {
+    const SweepResult r = totals.Result(settings_.grid, sites_);
+    if (!csv_.empty() && !WriteFile(csv_, SweepTable::Csv(r))) return 1;
+    const std::string out = json_ ? Json(r, seconds) : Summary(r, seconds);
+    std::fputs(out.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+std::string SweepCommand::Json(const SweepResult& r, double seconds) const {
+    const auto num = SweepTable::Number;
+    auto jsonNumber = [&](double v) { return std::isfinite(v) ? num(v) : std::string("null"); };
+    const auto& columns = SweepTable::Columns();
+    std::string points = "[";
+    for (const auto& pt : r.points) {
+        const std::vector<double> row = SweepTable::Row(pt);
+        cli::Json j;
+        for (std::size_t c = 0; c < columns.size(); ++c) j.Raw(columns[c], jsonNumber(row[c]));
+        if (points.size() > 1) points += ", ";
+        points += j.Str();
+    }
+    points += "]";
+    cli::Json threshold;
+    threshold.Raw("mean", jsonNumber(r.threshold.mean))
+        .Raw("stddev", jsonNumber(r.threshold.stddev))
+        .Raw("ci95", std::string("[")
+                         .append(jsonNumber(r.threshold.lo))
+                         .append(", ")
+                         .append(jsonNumber(r.threshold.hi))
+                         .append("]"));
+    cli::Json j;
+    j.Field("lattice", RunOptions::KindName(settings_.kind))
+        .Field("mode", RunOptions::ModeName(settings_.bonds ? 1 : 0))
+        .Field("size", settings_.n)
+        .Field("runs", settings_.runs)
+        .Raw("seed", Signed(settings_.seed))
+        .Field("sites", r.sites)
+        .Field("threshold", threshold)
+        .Raw("points", points)
+        .Field("seconds", seconds);
+    return j.Str() + "\n";
+}
+
+std::string SweepCommand::Summary(const SweepResult& r, double seconds) const {
+    std::string s;
+    char line[256];
+    std::snprintf(
+        line, sizeof line, "%s %s percolation, N = %d, %" PRId64 " realisations, seed %s%s\n",
+        RunOptions::KindName(settings_.kind), settings_.bonds ? "bond" : "site", settings_.n,
+        settings_.runs, Signed(settings_.seed).c_str(), seedFromClock_ ? " (from the clock)" : "");
+    s += line;
+    std::snprintf(line, sizeof line, "%s: %" PRId64 "\n", settings_.bonds ? "points" : "sites",
+                  r.sites);
+    s += line;
+    std::snprintf(line, sizeof line,
+                  "threshold (first top-bottom crossing): %.6f, 95 %% interval %.6f to %.6f, "
+                  "standard deviation %.6f\n",
+                  r.threshold.mean, r.threshold.lo, r.threshold.hi, r.threshold.stddev);
+    s += line;
+    // At most eleven rows of the table; --csv and --json give all of them.
+    const std::size_t count = r.points.size();
+    const std::size_t every = count > 11 ? (count - 1 + 9) / 10 : 1;
+    s += "         p   span_tb  span_any     p_inf  mean_size  clusters/site\n";
+    for (std::size_t j = 0; j < count; ++j) {
+        if (j % every != 0 && j + 1 != count) continue;
+        const auto& pt = r.points[j];
+        std::snprintf(line, sizeof line, "%10.6f  %8.4f  %8.4f  %8.4f  %9.3f  %13.6f\n", pt.p,
+                      pt.spanTb.mean, pt.spanAny.mean, pt.pInf.mean, pt.meanSize.mean,
+                      pt.clustersPerSite.mean);
+        s += line;
+    }
+    if (every > 1) {
+        std::snprintf(line, sizeof line, "(every %zu of %zu points; --csv or --json for all)\n",
+                      every, count);
+        s += line;
+    }
+    std::snprintf(line, sizeof line, "seconds: %.3f\n", seconds);
+    s += line;
+    return s;
+}
+
+const char* SweepCommand::Help() {
+    return "Usage: zorvi-cli sweep --lattice L --mode M --size N --runs R [--seed S]\n"
+           "         [--points K | --prob-from A --prob-to B --prob-step H] [--threads T]\n"
+           "         [--json] [--csv FILE] [--progress]\n"
+           "Newman-Ziff statistics over R realisations; realisation r uses seed S + r, so\n"
+           "any one of them can be drawn with `zorvi-cli run --seed`.\n"
+           "  --lattice square|carpet|triangular|honeycomb, --mode bond|site, --size 1..10000\n"
+           "  --runs R               realisations, 1 to 10^9\n"
+           "  --seed S               32-bit seed of realisation 0 (default: the clock, printed)\n"
+           "  --points K             K values of p evenly from 0 to 1 (default 101)\n"
+           "  --prob-from A --prob-to B --prob-step H   p = A, A+H, ... up to B\n"
+           "  --threads T            realisations in parallel (default: one per core)\n"
+           "  --json                 one JSON object: the options, sites, threshold {mean,\n"
+           "                         stddev, ci95}, points [{p, span_tb, span_tb_se, ...}], "
+           "seconds\n"
+           "  --csv FILE             the points table with a header row\n"
+           "  --progress             realisations done, on standard error\n"
+           "At each p: span_tb (one cluster joins row 0 and row N), span_lr (the first and the\n"
+           "last column), span_any, span_both, p_inf (largest cluster / sites), mean_size\n"
+           "(sum of s^2 over the other clusters / sites), clusters_per_site; each with _se,\n"
+           "its standard error. The threshold is the p of the element whose opening first\n"
+           "joins top and bottom: mean, standard deviation and 95 % interval of the mean.\n"
+           "Counting: a site sweep counts open sites; a bond sweep counts points joined by\n"
+           "open bonds, every point a cluster of one at first (the run's clusters and\n"
+           "largest_cluster count bonds instead). Carpet holes are neither opened nor counted.\n"
+           "Bad options exit with 2 and write nothing.\n";
+}
+
+int SweepCommand::Main(const std::vector<std::string>& args) {
+    try {
+        SweepCommand command(args, 1);
+        if (command.HelpAsked()) {
+            std::fputs(Help(), stdout);
+            return 0;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        SweepTotals totals(command.Settings().grid.size());
+        if (command.Run(totals, 0, 1, true) != PercolationSweep::Status::Done) return 1;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return command.Report(totals, seconds);
+    } catch (const SweepUsageError& e) {
+        std::fprintf(stderr, "zorvi-cli sweep: %s\n", e.what());
+        return kUsageExit;
+    }
+}
+
+}  // namespace zorvi::cli

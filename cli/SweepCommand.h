@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "PercolationSweep.h"
+#include "SweepTotals.h"
+
+namespace zorvi::cli {
+
+// A bad sweep option: the command prints the message and exits with 2 without writing.
+class SweepUsageError : public std::invalid_argument {
+  public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// `sweep`: options, running and output, shared by zorvi-cli and the MPI program zorvi-sweep
+// so that both print the same bytes.
+class SweepCommand {
+  public:
+    static constexpr int kUsageExit = 2;
+
+    // Reads the options in args[first..]; throws SweepUsageError. The seed comes from the
+    // clock unless --seed is given.
+    SweepCommand(const std::vector<std::string>& args, std::size_t first);
+
+    const SweepSettings& Settings() const { return settings_; }
+    void SetSeed(std::uint32_t seed) { settings_.seed = seed; }
+    bool HelpAsked() const { return help_; }
+
+    // Realisations first, first + stride, ... into totals; progress on standard error when
+    // asked and show is true. An error has been printed when the status is not Done.
+    PercolationSweep::Status Run(SweepTotals& totals, std::int64_t first, std::int64_t stride,
+                                 bool show);
+    // Prints the result as asked (JSON, or the summary) and writes the CSV file. Returns the
+    // exit code.
+    int Report(const SweepTotals& totals, double seconds) const;
+
+    // The command's usage and options.
+    static const char* Help();
+    // zorvi-cli sweep ...
+    static int Main(const std::vector<std::string>& args);
+
+  private:
+    std::string Json(const SweepResult& r, double seconds) const;
+    std::string Summary(const SweepResult& r, double seconds) const;
+
+    SweepSettings settings_;
+    bool seedFromClock_ = true;
+    bool json_ = false;
+    bool progress_ = false;
+    bool help_ = false;
+    std::int64_t sites_ = 0;
+    std::string csv_;
+};
+
+}  // namespace zorvi::cli

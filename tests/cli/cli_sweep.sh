@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# zorvi-cli sweep: its contract (options, outputs, exit codes) and its agreement with runs.
+set -u
+cli="$1"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+passed=0
+failed=0
+check() {  # check NAME COMMAND...: the command must succeed
+    local name="$1"; shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
+}
+
+# One realisation at every p is the run with that seed and p: span_tb is the run's spanning.
+agree() {  # agree LATTICE MODE SIZE SEED
+    "$cli" sweep --lattice "$1" --mode "$2" --size "$3" --runs 1 --seed "$4" \
+        --prob-from 0.2 --prob-to 0.8 --prob-step 0.05 --json > "$tmp/one.json" || return 1
+    python3 - "$cli" "$1" "$2" "$3" "$4" "$tmp/one.json" <<'PY'
+import json, subprocess, sys
+cli, lattice, mode, size, seed, path = sys.argv[1:]
+sweep = json.load(open(path))
+assert len(sweep["points"]) == 13, len(sweep["points"])
+for pt in sweep["points"]:
+    run = json.loads(subprocess.check_output([cli, "run", "--lattice", lattice, "--mode", mode,
+        "--size", size, "--seed", seed, "--prob", repr(pt["p"]), "--json"]))
+    if pt["span_tb"] != (1 if run["spanning"] else 0):
+        sys.exit(f"p {pt['p']}: span_tb {pt['span_tb']}, run spanning {run['spanning']}")
+    if mode == "site" and round(pt["clusters_per_site"] * sweep["sites"]) != run["clusters"]:
+        sys.exit(f"p {pt['p']}: clusters differ")
+PY
+}
+for c in "square site 12 5" "square bond 9 6" "carpet site 13 7" "carpet bond 10 -8" \
+         "triangular site 11 9" "triangular bond 8 10" "honeycomb site 7 11" "honeycomb bond 6 4294967295"; do
+    check "span_tb is the run's spanning: $c" agree $c
+done
+
+out=$("$cli" sweep --lattice triangular --mode bond --size 20 --runs 7 --seed 3 --points 5 --json)
+check "json fields" python3 -c "
+import json, sys
+d = json.loads(sys.argv[1])
+assert list(d) == ['lattice', 'mode', 'size', 'runs', 'seed', 'sites', 'threshold', 'points', 'seconds'], list(d)
+assert (d['lattice'], d['mode'], d['size'], d['runs'], d['seed']) == ('triangular', 'bond', 20, 7, 3)
+assert d['sites'] == 441
+assert list(d['threshold']) == ['mean', 'stddev', 'ci95'] and len(d['threshold']['ci95']) == 2
+lo, hi = d['threshold']['ci95']; assert lo < d['threshold']['mean'] < hi
+names = ['span_tb', 'span_lr', 'span_any', 'span_both', 'p_inf', 'mean_size', 'clusters_per_site']
+assert list(d['points'][0]) == ['p'] + [n + s for n in names for s in ('', '_se')]
+assert [p['p'] for p in d['points']] == [0, 0.25, 0.5, 0.75, 1]
+assert d['points'][0]['clusters_per_site'] == 1 and d['points'][-1]['p_inf'] == 1
+" "$out"
+
+"$cli" sweep --lattice square --mode site --size 10 --runs 3 --seed 1 --prob-from 0.5 \
+    --prob-to 0.7 --prob-step 0.05 --csv "$tmp/t.csv" > "$tmp/summary.txt"
+check "csv header" test "$(head -1 "$tmp/t.csv")" = "p,span_tb,span_tb_se,span_lr,span_lr_se,span_any,span_any_se,span_both,span_both_se,p_inf,p_inf_se,mean_size,mean_size_se,clusters_per_site,clusters_per_site_se"
+check "csv rows" test "$(wc -l < "$tmp/t.csv")" = 6
+check "csv p column" test "$(cut -d, -f1 "$tmp/t.csv" | tail -n +2 | tr '\n' ' ')" = "0.5 0.55 0.6 0.65 0.7 "
+
+"$cli" sweep --lattice honeycomb --mode site --size 10 --runs 2 > "$tmp/clock.txt"
+seed=$(sed -n 's/.*seed \(-\?[0-9]*\) (from the clock).*/\1/p' "$tmp/clock.txt")
+check "clock seed printed" test -n "$seed"
+a=$("$cli" sweep --lattice honeycomb --mode site --size 10 --runs 2 --seed "$seed" | grep -v '^seconds')
+b=$(grep -v '^seconds' "$tmp/clock.txt" | sed 's/ (from the clock)//')
+check "a printed seed repeats the sweep" test "$a" = "$b"
+check "help" bash -c "'$cli' sweep --help | grep -q 'span_tb'"
+check "run help says what clusters count" bash -c "'$cli' --help | grep -q 'largest_cluster counts'"
+
+bad() {  # bad ARGS...: exit 2, a message, nothing on standard output, no file
+    "$cli" sweep "$@" --csv "$tmp/bad.csv" > "$tmp/out" 2> "$tmp/err"
+    [ $? -eq 2 ] && [ ! -s "$tmp/out" ] && [ -s "$tmp/err" ] && [ ! -e "$tmp/bad.csv" ]
+}
+base=(--lattice square --mode site --size 8 --runs 2)
+check "missing --runs" bad --lattice square --mode site --size 8
+check "unknown option" bad "${base[@]}" --frobnicate
+check "bad lattice" bad --lattice hex --mode site --size 8 --runs 2
+check "size 0" bad --lattice square --mode site --size 0 --runs 2
+check "runs 0" bad --lattice square --mode site --size 8 --runs 0
+check "one point" bad "${base[@]}" --points 1
+check "points and range" bad "${base[@]}" --points 5 --prob-from 0 --prob-to 1 --prob-step 0.1
+check "incomplete range" bad "${base[@]}" --prob-from 0.2 --prob-to 0.4
+check "range past 1" bad "${base[@]}" --prob-from 0.5 --prob-to 1.5 --prob-step 0.1
+check "range backwards" bad "${base[@]}" --prob-from 0.5 --prob-to 0.4 --prob-step 0.1
+check "zero step" bad "${base[@]}" --prob-from 0.4 --prob-to 0.5 --prob-step 0
+check "bad seed" bad "${base[@]}" --seed x
+check "bad threads" bad "${base[@]}" --threads 0
+check "csv into a missing folder" bash -c "'$cli' sweep ${base[*]} --csv '$tmp/no/such/t.csv' >'$tmp/out' 2>/dev/null; [ \$? -eq 2 ] && [ ! -s '$tmp/out' ]"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
