@@ -4,11 +4,10 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "ParameterFile.h"
+#include "SafeFileWriter.h"
 
 namespace zorvi::cli {
 
@@ -37,14 +36,14 @@ CliRun::CliRun(const RunOptions& options) : options_(options), host_(options.pro
 bool CliRun::Prepare() {
     CZorviDoc& doc = *doc_;
     if (!options_.paramsFile.empty()) {
-        std::ifstream in(options_.paramsFile, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "cannot open parameter file %s\n", options_.paramsFile.c_str());
+        ParameterFile::Loaded loaded;
+        std::string reason;
+        if (!ParameterFile::Load(options_.paramsFile, loaded, reason)) {
+            std::fprintf(stderr, "cannot open parameter file %s: %s\n", options_.paramsFile.c_str(),
+                         reason.c_str());
             return false;
         }
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
-        const auto status = doc.Serialize(bytes);
+        const auto status = doc.Serialize(loaded.bytes);
         if (status != ParameterFile::Status::Ok && status != ParameterFile::Status::Empty) {
             if (status == ParameterFile::Status::Truncated)
                 std::fprintf(stderr, "Unexpected file format.\n%s\n", options_.paramsFile.c_str());
@@ -106,32 +105,50 @@ Json CliRun::Summary() const {
 
 bool CliRun::Dump(const std::string& path) const {
     const CZorviDoc& doc = *doc_;
-    std::FILE* out = path == "-" ? stdout : std::fopen(path.c_str(), "w");
-    if (!out) {
-        std::perror(path.c_str());
-        return false;
-    }
-    std::vector<char> buffer(1 << 20);
-    if (out != stdout) std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
+    // A file is written whole or not at all; standard output is written as it goes.
+    SafeFileWriter file(path);
+    const bool toStdout = path == "-";
+    std::string chunk;
+    chunk.reserve(1 << 20);
+    bool ok = toStdout || file.Open();
+    auto flush = [&] {
+        if (toStdout)
+            ok = ok && std::fwrite(chunk.data(), 1, chunk.size(), stdout) == chunk.size();
+        else
+            ok = ok && file.Write(chunk);
+        chunk.clear();
+    };
+    char line[256];
+    auto put = [&](int n) {
+        chunk.append(line, static_cast<std::size_t>(n));
+        if (chunk.size() >= (1u << 20) - sizeof line) flush();
+    };
     if (!doc.bonds.empty()) {
-        std::fputs("index\tx1\ty1\tx2\ty2\topen\tcolour\tvalue\n", out);
-        for (std::int64_t i = 0; i < doc.bonds.size(); ++i) {
+        chunk += "index\tx1\ty1\tx2\ty2\topen\tcolour\tvalue\n";
+        for (std::int64_t i = 0; ok && i < doc.bonds.size(); ++i) {
             const BondRecord b = doc.bonds[i];
-            std::fprintf(out, "%" PRId64 "\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n", i, b.end1.x, b.end1.y,
-                         b.end2.x, b.end2.y, b.open ? 1 : 0, int{b.colour},
-                         FormatValue(b.value).c_str());
+            put(std::snprintf(line, sizeof line, "%" PRId64 "\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n", i,
+                              b.end1.x, b.end1.y, b.end2.x, b.end2.y, b.open ? 1 : 0, int{b.colour},
+                              FormatValue(b.value).c_str()));
         }
     } else {
-        std::fputs("index\tx\ty\topen\tcolour\tvalue\n", out);
-        for (std::int64_t i = 0; i < doc.sites.size(); ++i) {
+        chunk += "index\tx\ty\topen\tcolour\tvalue\n";
+        for (std::int64_t i = 0; ok && i < doc.sites.size(); ++i) {
             const SiteRecord s = doc.sites[i];
-            std::fprintf(out, "%" PRId64 "\t%d\t%d\t%d\t%d\t%s\n", i, s.x, s.y, s.open ? 1 : 0,
-                         int{s.colour}, FormatValue(s.value).c_str());
+            put(std::snprintf(line, sizeof line, "%" PRId64 "\t%d\t%d\t%d\t%d\t%s\n", i, s.x, s.y,
+                              s.open ? 1 : 0, int{s.colour}, FormatValue(s.value).c_str()));
         }
     }
-    const bool ok = std::fflush(out) == 0 && !std::ferror(out);
-    if (out != stdout) std::fclose(out);
-    if (!ok) std::fprintf(stderr, "%s: write failed\n", path.c_str());
+    flush();
+    if (toStdout) {
+        ok = ok && std::fflush(stdout) == 0;
+        if (!ok) std::fprintf(stderr, "zorvi-cli: cannot write standard output\n");
+        return ok;
+    }
+    ok = ok && file.Commit();
+    if (!ok)
+        std::fprintf(stderr, "zorvi-cli: cannot write %s: %s\n", path.c_str(),
+                     file.Error().c_str());
     return ok;
 }
 

@@ -1,13 +1,12 @@
 #include "ParamsCommand.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "Json.h"
 #include "ParameterFile.h"
 #include "RunOptions.h"
+#include "SafeFileWriter.h"
 
 namespace zorvi::cli {
 
@@ -24,7 +23,7 @@ int Write(const std::vector<std::string>& args) {
         if (a == "--size")
             c.size = RunOptions::ParseInt(v, a, 1, 10000);
         else if (a == "--prob")
-            c.prob = RunOptions::ParseReal(v, a);
+            c.prob = RunOptions::ParseProbability(v, a);
         else if (a == "--mode")
             c.mode = RunOptions::ParseMode(v);
         else if (a == "--lattice")
@@ -37,12 +36,9 @@ int Write(const std::vector<std::string>& args) {
             throw std::invalid_argument("unknown option " + a);
     }
     const auto bytes = ParameterFile::Encode(c);
-    std::ofstream out(args[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", args[2].c_str());
+    std::string reason;
+    if (!SafeFileWriter::WriteFile(args[2], bytes.data(), bytes.size(), &reason)) {
+        std::fprintf(stderr, "zorvi-cli: cannot write %s: %s\n", args[2].c_str(), reason.c_str());
         return 1;
     }
     return 0;
@@ -50,25 +46,35 @@ int Write(const std::vector<std::string>& args) {
 
 int Read(const std::vector<std::string>& args) {
     if (args.size() != 3) throw std::invalid_argument("params read needs exactly one file name");
-    std::ifstream in(args[2], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "Failed to open document.\n%s\n", args[2].c_str());
+    ParameterFile::Loaded loaded;
+    std::string reason;
+    if (!ParameterFile::Load(args[2], loaded, reason)) {
+        std::fprintf(stderr, "Failed to open document.\n%s: %s\n", args[2].c_str(), reason.c_str());
         return 1;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    bytes.resize(std::min(bytes.size(), ParameterFile::kVersion2Size));
-    const ParameterFile::Parsed parsed = ParameterFile::Decode(bytes);
+    const ParameterFile::Parsed parsed = ParameterFile::Decode(loaded.bytes);
     using Status = ParameterFile::Status;
     if (parsed.status == Status::Empty || parsed.status == Status::Truncated) {
         std::fprintf(stderr, "Unexpected file format.\n%s\n", args[2].c_str());
+        return 1;
+    }
+    const ParameterFile::Contents& c = parsed.contents;
+    // Every field outside its range is named, also those the program would bring into range.
+    const auto outside = ParameterFile::OutOfRangeFields(c, parsed.fieldsRead);
+    if (parsed.status == Status::OutOfRange || !outside.empty()) {
+        std::fprintf(stderr, "%s\n", ParameterFile::Message(Status::OutOfRange).c_str());
+        for (const auto& f : outside)
+            std::fprintf(stderr, "%s: %s (%s)\n", f.name.c_str(), f.value.c_str(),
+                         f.allowed.c_str());
         return 1;
     }
     if (parsed.status != Status::Ok) {
         std::fprintf(stderr, "%s\n", ParameterFile::Message(parsed.status).c_str());
         return 1;
     }
-    const ParameterFile::Contents& c = parsed.contents;
+    if (loaded.longer || (c.version == 1 && loaded.bytes.size() > ParameterFile::kVersion1Size))
+        std::fprintf(stderr, "zorvi-cli: %s: bytes after the last field are ignored\n",
+                     args[2].c_str());
     Json j;
     j.Field("version", int{c.version})
         .Field("size", c.size)

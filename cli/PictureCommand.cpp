@@ -1,9 +1,6 @@
 // zorvi-cli picture: one run, then its picture written to an image file.
-#include <unistd.h>
-
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -19,6 +16,7 @@
 #include "CliCommands.h"
 #include "CliHost.h"
 #include "CliRun.h"
+#include "ImageFileWriter.h"
 #include "LatticeGeometry.h"
 #include "LatticePainter.h"
 #include "MemoryProbe.h"
@@ -59,29 +57,6 @@ std::unique_ptr<QGuiApplication> EnsureApplication(int& argc, char** argv) {
     if (QCoreApplication::instance()) return nullptr;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     return std::make_unique<QGuiApplication>(argc, argv);
-}
-
-// Writes image to a temporary file beside path, then renames it; nothing partial is left.
-bool WriteImage(const QImage& image, const std::string& path, const QByteArray& format) {
-    const QFileInfo target(QString::fromStdString(path));
-    const std::string tmp =
-        (target.dir().filePath(QStringLiteral(".%1.%2.tmp").arg(target.fileName()).arg(getpid())))
-            .toStdString();
-    QImageWriter writer(QString::fromStdString(tmp), format);
-    if (!writer.write(image)) {
-        std::fprintf(stderr, "zorvi-cli: cannot write %s: %s\n", path.c_str(),
-                     writer.errorString().toStdString().c_str());
-        writer.setDevice(nullptr);
-        std::remove(tmp.c_str());
-        return false;
-    }
-    writer.setDevice(nullptr);
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::perror(("zorvi-cli: cannot write " + path).c_str());
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
 }
 
 int PictureMain(const std::vector<std::string>& args, int argc, char** argv) {
@@ -139,7 +114,7 @@ int PictureMain(const std::vector<std::string>& args, int argc, char** argv) {
             "are available; choose a smaller --size or --unit-length, or --export-size\n",
             static_cast<long long>(w), static_cast<long long>(h),
             static_cast<double>(PictureRenderer::ImageBytes(w, h)) / 1048576.0,
-            static_cast<double>(MemoryProbe::AvailableBytes()) / 1048576.0);
+            static_cast<double>(MemoryProbe::BudgetBytes()) / 1048576.0);
         return 1;
     }
     const QImage image =
@@ -150,7 +125,12 @@ int PictureMain(const std::vector<std::string>& args, int argc, char** argv) {
                      static_cast<long long>(w), static_cast<long long>(h));
         return 1;
     }
-    if (!WriteImage(image, po.out, format)) return 1;
+    QString reason;
+    if (!ImageFileWriter::Write(image, QString::fromStdString(po.out), format, &reason)) {
+        std::fprintf(stderr, "zorvi-cli: cannot write %s: %s\n", po.out.c_str(),
+                     reason.toStdString().c_str());
+        return 1;
+    }
     if (options.json) {
         Json j = run.Summary();
         j.Field("d", geometry.d)

@@ -52,6 +52,14 @@ double RunOptions::ParseReal(const std::string& s, const std::string& what) {
     return v;
 }
 
+double RunOptions::ParseProbability(const std::string& s, const std::string& what) {
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (s.empty() || *end != '\0' || !(v >= 0.0 && v <= 1.0))
+        throw std::invalid_argument(what + " must be a number from 0 to 1, not '" + s + "'");
+    return v;
+}
+
 std::uint32_t RunOptions::ParseSeed(const std::string& s) {
     char* end = nullptr;
     errno = 0;
@@ -70,7 +78,7 @@ bool RunOptions::Take(const std::vector<std::string>& args, std::size_t& i) {
     else if (a == "--size")
         size = ParseInt(Value(args, i), "--size", 1, 10000);
     else if (a == "--prob")
-        prob = ParseReal(Value(args, i), "--prob");
+        prob = ParseProbability(Value(args, i), "--prob");
     else if (a == "--seed")
         seed = ParseSeed(Value(args, i));
     else if (a == "--next-colour")
@@ -80,7 +88,7 @@ bool RunOptions::Take(const std::vector<std::string>& args, std::size_t& i) {
     else if (a == "--save-params")
         saveParams = Value(args, i);
     else if (a == "--relabel")
-        relabel = ParseReal(Value(args, i), "--relabel");
+        relabel = ParseProbability(Value(args, i), "--relabel");
     else if (a == "--dump")
         dump = Value(args, i);
     else if (a == "--threads")
@@ -98,12 +106,12 @@ const char* RunOptions::Help() {
     return "  --lattice square|carpet|triangular|honeycomb   lattice (default square)\n"
            "  --mode bond|site       percolation kind (default bond)\n"
            "  --size N               lattice size, 1 to 10000 (default 25)\n"
-           "  --prob P               open probability (default 0.5)\n"
+           "  --prob P               open probability, 0 to 1 (default 0.5)\n"
            "  --seed S               32-bit seed, signed or unsigned (default: the clock)\n"
            "  --next-colour C        colour of the first cluster, 1 to 126 (default 1)\n"
            "  --params FILE          start from a parameter file's values (options override)\n"
            "  --save-params FILE     write the parameter file of the finished run\n"
-           "  --relabel P2           afterwards change p alone to P2 and relabel\n"
+           "  --relabel P2           afterwards change p alone to P2 (0 to 1) and relabel\n"
            "  --dump FILE            every record, tab-separated ('-' for standard output)\n"
            "  --json                 a JSON summary on standard output\n"
            "  --progress             stage messages and progress on standard error\n"

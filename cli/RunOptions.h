@@ -34,6 +34,8 @@ struct RunOptions {
     static std::int32_t ParseInt(const std::string& s, const std::string& what, std::int64_t lo,
                                  std::int64_t hi);
     static double ParseReal(const std::string& s, const std::string& what);
+    // A probability: a number from 0 to 1.
+    static double ParseProbability(const std::string& s, const std::string& what);
     // A 32-bit seed written signed or unsigned.
     static std::uint32_t ParseSeed(const std::string& s);
     static const char* Help();

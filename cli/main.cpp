@@ -13,8 +13,9 @@
 
 namespace {
 
-void PrintHelp() {
-    std::printf(
+void PrintHelp(std::FILE* out) {
+    std::fprintf(
+        out,
         "Usage: zorvi-cli COMMAND [options]\n\n"
         "Commands:\n"
         "  run [options]                 one run as the program makes it\n"
@@ -24,15 +25,16 @@ void PrintHelp() {
         "  sweep [options]               percolation statistics over many realisations\n"
         "                                (zorvi-cli sweep --help)\n");
     for (const auto& c : zorvi::cli::ExtraCommands())
-        std::printf("  %-29s %s\n", c.usage, c.summary);
-    std::printf("\nRun options:\n%s", zorvi::cli::RunOptions::Help());
-    std::printf(
+        std::fprintf(out, "  %-29s %s\n", c.usage, c.summary);
+    std::fprintf(out, "\nRun options:\n%s", zorvi::cli::RunOptions::Help());
+    std::fprintf(
+        out,
         "\nThe run's --json summary: clusters counts the clusters of open elements, so for\n"
         "bonds the clusters of open bonds (a point with no open bond is in none);\n"
         "largest_cluster counts the elements of the largest one: sites, or bonds. A sweep\n"
         "counts points for bonds instead, every point a cluster of one at first.\n");
     for (const auto& c : zorvi::cli::ExtraCommands())
-        if (c.help) std::printf("\n%s options:\n%s", c.name, c.help);
+        if (c.help) std::fprintf(out, "\n%s options:\n%s", c.name, c.help);
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -49,9 +51,15 @@ int Run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        PrintHelp();
-        return args.empty() ? 1 : 0;
+    // No command is a usage error: the usage goes to standard error, with the status 2 of
+    // a wrong command line.
+    if (args.empty()) {
+        PrintHelp(stderr);
+        return 2;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintHelp(stdout);
+        return 0;
     }
     try {
         if (args[0] == "run") return Run(args);

@@ -1,13 +1,10 @@
 #include "CZorviDoc.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "ChangeFlags.h"
 #include "DocumentHost.h"
+#include "SafeFileWriter.h"
 #include "SettingsStore.h"
 
 namespace zorvi {
@@ -187,17 +184,14 @@ ParameterFile::Status CZorviDoc::Serialize(const std::vector<std::uint8_t>& byte
 }
 
 CZorviDoc::OpenResult CZorviDoc::OnOpenDocument(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (host_)
-            host_->ShowFrameworkMessage("Failed to open document.\n" + path + ": " +
-                                        std::strerror(errno));
+    // Nothing longer than a parameter file is read, and nothing but a regular file.
+    ParameterFile::Loaded loaded;
+    std::string reason;
+    if (!ParameterFile::Load(path, loaded, reason)) {
+        if (host_) host_->ShowFrameworkMessage("Failed to open document.\n" + path + ": " + reason);
         return OpenResult::CannotOpen;
     }
-    // Nothing longer than a parameter file is read.
-    std::vector<std::uint8_t> bytes(ParameterFile::kVersion2Size);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    const std::vector<std::uint8_t>& bytes = loaded.bytes;
 
     DeleteContents();
     const ParameterFile::Status status = Serialize(bytes);
@@ -226,31 +220,17 @@ CZorviDoc::OpenResult CZorviDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool CZorviDoc::OnSaveDocument(const std::string& path) {
-    const std::vector<std::uint8_t> bytes = Serialize();
-    // Written beside the target and renamed over it, so a failed save leaves the old file.
-    const std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            const std::string reason = std::strerror(errno);
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            if (host_)
-                host_->ShowFrameworkMessage("Failed to save document.\n" + path + ": " + reason);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        if (host_)
-            host_->ShowFrameworkMessage("Failed to save document.\n" + path + ": " + ec.message());
+    auto fail = [&](const std::string& reason) {
+        if (host_) host_->ShowFrameworkMessage("Failed to save document.\n" + path + ": " + reason);
         return false;
-    }
+    };
+    // A file the program would refuse to open again is not written.
+    const std::vector<std::uint8_t> bytes = Serialize();
+    if (ParameterFile::Decode(bytes).status != ParameterFile::Status::Ok)
+        return fail(ParameterFile::Message(ParameterFile::Status::OutOfRange));
+    // Complete or not at all: a failed save leaves the old file as it was.
+    std::string reason;
+    if (!SafeFileWriter::WriteFile(path, bytes.data(), bytes.size(), &reason)) return fail(reason);
     pathName_ = path;
     return true;
 }

@@ -121,7 +121,7 @@ LatticeBuilder::Result LatticeBuilder::Build(const SimulationParameters& params,
     meter.SetStatus("メモリ確保中");
     lattice.Release();
     if (count <= 0) return Result::NoElements;
-    if (BytesNeeded(count) > MemoryProbe::AvailableBytes() || !lattice.Allocate(layout))
+    if (!MemoryProbe::Fits(BytesNeeded(count)) || !lattice.Allocate(layout))
         return Result::NoMemory;
     clock.Lap("allocate");
 

@@ -2,16 +2,42 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace zorvi {
 
-// How many bytes the machine can still give this process without swapping
-// (MemAvailable of /proc/meminfo). A run whose arrays do not fit is refused up front.
+// How much memory a large allocation (a run's arrays, a picture, an export, a sweep) may
+// take now. The budget is the smaller of the host's available memory (MemAvailable) and the
+// room left under the process's cgroup limits (memory.max − memory.current at every level of
+// the hierarchy, cgroup v2 or v1), minus a reserve for the rest of the machine: a tenth of
+// the memory the process may use at all, at least 256 MiB. Anything that does not fit is
+// refused before it is allocated.
 class MemoryProbe {
   public:
+    static constexpr std::uint64_t kMinReserve = 256ull << 20;
+    static constexpr std::uint64_t kUnknown = UINT64_MAX;
+
+    struct Facts {
+        std::uint64_t hostTotal = kUnknown;       // MemTotal
+        std::uint64_t hostAvailable = kUnknown;   // MemAvailable
+        std::optional<std::uint64_t> groupLimit;  // the tightest memory.max of the hierarchy
+        std::optional<std::uint64_t> groupRoom;   // the least memory.max − memory.current
+    };
+
+    // The facts of this process, read from procRoot (/proc) and cgroupRoot (/sys/fs/cgroup).
+    static Facts Read(const std::string& procRoot = "/proc",
+                      const std::string& cgroupRoot = "/sys/fs/cgroup");
+    static std::uint64_t BudgetOf(const Facts& facts);
+    static std::uint64_t ReserveOf(const Facts& facts);
+
+    // The budget now, in bytes.
+    static std::uint64_t BudgetBytes();
+    // Whether bytes fit into the budget now.
+    static bool Fits(std::uint64_t bytes) { return bytes <= BudgetBytes(); }
+
+    // Tests replace the budget; an empty function restores the real one.
     using Source = std::function<std::uint64_t()>;
-    static std::uint64_t AvailableBytes();
-    // Tests replace the source; an empty function restores the real one.
     static void SetSource(Source source);
 };
 

@@ -1,5 +1,12 @@
 #include "ParameterFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "SimulationParameters.h"
@@ -74,13 +81,66 @@ ParameterFile::Parsed ParameterFile::Decode(const std::vector<std::uint8_t>& byt
                     in.Get(c.seed) && ++r.fieldsRead;
     if (complete && c.version == 2) complete = in.Get(c.latticeType) && ++r.fieldsRead;
     // A value the program cannot run with refuses the whole file, read in full or not.
-    if ((r.fieldsRead > 0 && !SimulationParameters::ValidSize(c.size)) ||
-        (r.fieldsRead > 5 && !SimulationParameters::ValidKind(c.latticeType))) {
-        r.status = Status::OutOfRange;
-        return r;
+    for (const Field& f : OutOfRangeFields(c, r.fieldsRead)) {
+        if (f.refused) {
+            r.status = Status::OutOfRange;
+            return r;
+        }
     }
     r.status = complete ? Status::Ok : Status::Truncated;
     return r;
+}
+
+std::vector<ParameterFile::Field> ParameterFile::OutOfRangeFields(const Contents& c,
+                                                                  int fieldsRead) {
+    std::vector<Field> out;
+    if (fieldsRead > 0 && !SimulationParameters::ValidSize(c.size))
+        out.push_back({"size", std::to_string(c.size), "1 to 10000", true});
+    if (fieldsRead > 1 && !SimulationParameters::ValidProb(c.prob)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", c.prob);
+        out.push_back({"prob", text, "0 to 1", true});
+    }
+    if (fieldsRead > 2 && c.mode != 0 && c.mode != 1)
+        out.push_back({"mode", std::to_string(c.mode), "1 bond, 0 site", false});
+    if (fieldsRead > 3 && (c.nextColour < 1 || c.nextColour > 126))
+        out.push_back({"next_colour", std::to_string(c.nextColour), "1 to 126", false});
+    if (fieldsRead > 5 && !SimulationParameters::ValidKind(c.latticeType))
+        out.push_back({"lattice", std::to_string(c.latticeType), "0 to 3", true});
+    return out;
+}
+
+bool ParameterFile::Load(const std::string& path, Loaded& loaded, std::string& error) {
+    // Opened without blocking (a pipe with no writer would wait for one), then checked.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    int err = 0;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        error = "Not a regular file";
+    if (err == 0 && error.empty()) {
+        std::uint8_t buf[kVersion2Size + 1];
+        std::size_t got = 0;
+        while (got < sizeof buf) {
+            const ssize_t n = read(fd, buf + got, sizeof buf - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) err = errno;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        loaded.longer = got > kVersion2Size;
+        loaded.bytes.assign(buf, buf + std::min(got, kVersion2Size));
+    }
+    close(fd);
+    if (err != 0) error = std::strerror(err);
+    return error.empty();
 }
 
 std::string ParameterFile::Message(Status status) {

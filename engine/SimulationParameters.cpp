@@ -1,7 +1,5 @@
 #include "SimulationParameters.h"
 
-#include <cmath>
-
 namespace zorvi {
 
 void SimulationParameters::Load(const SettingsStore& store) {
@@ -13,7 +11,7 @@ void SimulationParameters::Load(const SettingsStore& store) {
     if (!ValidSize(Size.value.i)) Size.SetInt(25);
     if (Mode.value.i != 0 && Mode.value.i != 1) Mode.SetInt(1);
     if (!ValidKind(LatticeType.value.i)) LatticeType.SetInt(0);
-    if (!std::isfinite(Prob.value.d)) {
+    if (!ValidProb(Prob.Real())) {
         Prob.value.d = 0.5;
         Prob.text = ProfileSetting::FormatReal(0.5);
     }

@@ -32,6 +32,8 @@ struct SimulationParameters {
 
     static bool ValidSize(std::int64_t n) { return n >= kMinSize && n <= kMaxSize; }
     static bool ValidKind(std::int64_t k) { return k >= kSquare && k <= kHoneycomb; }
+    // Finite and within [0, 1]; NaN fails the comparisons.
+    static bool ValidProb(double p) { return p >= 0.0 && p <= 1.0; }
 };
 
 }  // namespace zorvi

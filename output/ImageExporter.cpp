@@ -2,11 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <cmath>
 #include <cstdint>
+
+#include "ImageFileWriter.h"
 
 namespace zorvi {
 
@@ -18,7 +18,9 @@ QString ImageExporter::DefaultName(int n, double p, std::uint32_t seed) {
 
 QStringList ImageExporter::Filters() {
     QStringList filters;
-    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+    // Only what can be written: Qt reads GIF but cannot write it, and plug-ins may read more
+    // formats than they write.
+    for (const QByteArray& format : QImageWriter::supportedImageFormats()) {
         const QString f = QString::fromLatin1(format).toLower();
         // Icons and metafiles are not offered.
         if (f == QLatin1String("ico") || f == QLatin1String("cur") || f == QLatin1String("icns") ||
@@ -39,18 +41,9 @@ bool ImageExporter::Write(const QImage& image, const QString& path, QString* err
         return fail(QStringLiteral("Unsupported image format"));
     if (image.isNull()) return fail(QStringLiteral("Empty image"));
 
-    // The picture goes to a temporary file beside the target and replaces it only when it is
-    // complete, so a failed write leaves neither a partial file nor a damaged old one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-    QImageWriter writer(&file, suffix);
-    if (!writer.write(image)) {
-        const QString reason = writer.errorString();
-        file.cancelWriting();
-        return fail(reason);
-    }
-    if (!file.commit()) return fail(file.errorString());
-    return true;
+    // Complete or not at all: a failed write keeps the old file and leaves nothing else.
+    QString reason;
+    return ImageFileWriter::Write(image, path, suffix, &reason) || fail(reason);
 }
 
 }  // namespace zorvi

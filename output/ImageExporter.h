@@ -13,7 +13,7 @@ class ImageExporter {
   public:
     // "N-P-S": size, trunc(p * 100) without correction, the seed as a signed number.
     static QString DefaultName(int n, double p, std::uint32_t seed);
-    // One filter per readable format ("Description (*.ext)"), icons and metafiles left out.
+    // One filter per format QImageWriter can write ("PNG (*.png)"), icons and metafiles left out.
     static QStringList Filters();
     // Writes image in the format its extension names. On failure returns false, leaves no file
     // at path (an existing file there is kept) and puts the reason into error.

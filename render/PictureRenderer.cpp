@@ -22,9 +22,6 @@ namespace zorvi {
 
 namespace {
 
-// Kept free beside a picture, so that drawing it does not push the machine into swap.
-constexpr std::uint64_t kMemoryMargin = 64ull << 20;
-
 std::uint64_t BytesAt(std::int64_t w, std::int64_t h, int bitsPerPixel) {
     if (w <= 0 || h <= 0) return 0;
     const std::uint64_t line = (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(bitsPerPixel) + 31) / 32 * 4;
@@ -38,9 +35,7 @@ bool SizeAllowed(std::int64_t w, std::int64_t h) {
 
 bool FitsAt(std::int64_t w, std::int64_t h, int bitsPerPixel) {
     if (!SizeAllowed(w, h)) return false;
-    const std::uint64_t need = BytesAt(w, h, bitsPerPixel);
-    const std::uint64_t available = MemoryProbe::AvailableBytes();
-    return available > kMemoryMargin && need <= available - kMemoryMargin;
+    return MemoryProbe::Fits(BytesAt(w, h, bitsPerPixel));
 }
 
 // A w x h image at 24 bits per pixel, else at 16; null when neither can be had.

@@ -36,7 +36,7 @@ public:
     // Bytes an image of w x h needs at 24 bits per pixel (rows padded to 4 bytes).
     static std::uint64_t ImageBytes(std::int64_t w, std::int64_t h);
     // Whether an image of w x h can be had: positive sizes within Qt's limits and within
-    // the available memory (with a margin).
+    // the memory budget (MemoryProbe).
     static bool Fits(std::int64_t w, std::int64_t h);
 
     // The automatic save's file name: "%d-%d-%d." with n, trunc((p + 1e-16) x 100)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include "CZorviDoc.h"
 #include "ChangeFlags.h"
 #include "DocumentHost.h"
+#include "FileFaults.h"
 #include "MemorySettingsStore.h"
 #include "RecordingStatus.h"
 
@@ -156,10 +159,13 @@ TEST_F(Document, RefusedShortAndMissingFiles) {
     version3[0] = 3;
     auto huge = bytes;
     huge[7] = 0x40;  // Size 2^30
+    auto nan = bytes;
+    nan[15] = 0x7F, nan[14] = 0xF8;  // Prob NaN
     for (auto [name, data, message] :
          std::vector<std::tuple<std::string, std::vector<std::uint8_t>, std::string>>{
              {"v3", version3, "ファイルのバージョンが一致しません。"},
-             {"huge", huge, "ファイルの値が範囲外です。"}}) {
+             {"huge", huge, "ファイルの値が範囲外です。"},
+             {"nan", nan, "ファイルの値が範囲外です。"}}) {
         host.errors.clear();
         doc.params.Size.SetInt(7);
         EXPECT_EQ(doc.OnOpenDocument(File(name, data)), CZorviDoc::OpenResult::Refused);
@@ -209,4 +215,44 @@ TEST_F(Document, SaveIntoAMissingFolderFailsAndLeavesNothing) {
     EXPECT_FALSE(doc.OnSaveDocument((dir / "no" / "such" / "file").string()));
     EXPECT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(doc.Title(), "Untitled");
+}
+
+TEST_F(Document, AFailedSaveKeepsTheOldFileAndSaysWhy) {
+    ASSERT_TRUE(doc.OnNewDocument());
+    const auto path = (dir / "keep").string();
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    const std::string before = test::ReadAll(path);
+    doc.params.Size.SetInt(77);
+    {
+        test::FileSizeLimit limit(10);
+        EXPECT_FALSE(doc.OnSaveDocument(path));
+    }
+    EXPECT_EQ(host.errors, std::vector<std::string>{"framework: Failed to save document.\n" + path +
+                                                    ": File too large"});
+    EXPECT_EQ(test::ReadAll(path), before);
+    EXPECT_EQ(test::Names(dir), std::vector<std::string>{"keep"});
+
+    // A value the program would refuse to read back is not written.
+    host.errors.clear();
+    doc.params.Prob.SetReal(nullptr, std::nan(""));
+    EXPECT_FALSE(doc.OnSaveDocument(path));
+    EXPECT_EQ(host.errors, std::vector<std::string>{"framework: Failed to save document.\n" + path +
+                                                    ": ファイルの値が範囲外です。"});
+    EXPECT_EQ(test::ReadAll(path), before);
+}
+
+TEST_F(Document, OnlyRegularFilesAreOpened) {
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const auto elements = doc.elementCount;
+    for (auto [path, reason] : std::vector<std::pair<std::string, std::string>>{
+             {dir.string(), "Is a directory"},
+             {(dir / "fifo").string(), "Not a regular file"},
+             {"/dev/zero", "Not a regular file"}}) {
+        host.errors.clear();
+        EXPECT_EQ(doc.OnOpenDocument(path), CZorviDoc::OpenResult::CannotOpen);
+        EXPECT_EQ(host.errors, std::vector<std::string>{"framework: Failed to open document.\n" +
+                                                        path + ": " + reason});
+        EXPECT_EQ(doc.elementCount, elements);
+    }
 }

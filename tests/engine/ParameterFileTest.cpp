@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "FileFaults.h"
 #include "ParameterFile.h"
 
 using zorvi::ParameterFile;
@@ -47,6 +54,12 @@ TEST(ParameterFile, RefusedAndShortFiles) {
     zeroSize[4] = 0;
     Bytes badKind = v2;
     badKind[25] = 4;
+    auto withProb = [&](double p) {
+        ParameterFile::Contents c;
+        c.prob = p;
+        return ParameterFile::Encode(c);
+    };
+    const Bytes nanProb = withProb(std::nan(""));
     const std::vector<Case> cases = {
         {"version 1", v1, Status::Ok, 5},
         {"empty", {}, Status::Empty, 0},
@@ -58,6 +71,17 @@ TEST(ParameterFile, RefusedAndShortFiles) {
         {"size out of range", hugeSize, Status::OutOfRange, 6},
         {"size zero", zeroSize, Status::OutOfRange, 6},
         {"lattice out of range", badKind, Status::OutOfRange, 6},
+        {"probability 0", withProb(0.0), Status::Ok, 6},
+        {"probability 1", withProb(1.0), Status::Ok, 6},
+        {"probability -0.1", withProb(-0.1), Status::OutOfRange, 6},
+        {"probability 1.5", withProb(1.5), Status::OutOfRange, 6},
+        {"probability NaN", withProb(std::nan("")), Status::OutOfRange, 6},
+        {"probability +inf", withProb(std::numeric_limits<double>::infinity()), Status::OutOfRange,
+         6},
+        {"probability -inf", withProb(-std::numeric_limits<double>::infinity()), Status::OutOfRange,
+         6},
+        {"NaN probability in a short file", Bytes(nanProb.begin(), nanProb.begin() + 18),
+         Status::OutOfRange, 2},
     };
     for (const auto& c : cases) {
         const auto parsed = ParameterFile::Decode(c.bytes);
@@ -68,4 +92,58 @@ TEST(ParameterFile, RefusedAndShortFiles) {
     }
     EXPECT_EQ(ParameterFile::Message(Status::WrongFormat), "ファイル形式が異なります。");
     EXPECT_EQ(ParameterFile::Message(Status::WrongVersion), "ファイルのバージョンが一致しません。");
+}
+
+TEST(ParameterFile, OutOfRangeFieldsAreNamedWithTheirValues) {
+    ParameterFile::Contents c;
+    EXPECT_TRUE(ParameterFile::OutOfRangeFields(c).empty());
+    c.size = 0, c.prob = 1.5, c.mode = 7, c.nextColour = 200, c.latticeType = -1;
+    std::vector<std::string> seen;
+    for (const auto& f : ParameterFile::OutOfRangeFields(c))
+        seen.push_back(f.name + " " + f.value + " (" + f.allowed + ")" +
+                       (f.refused ? " refused" : ""));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"size 0 (1 to 10000) refused", "prob 1.5 (0 to 1) refused",
+                                        "mode 7 (1 bond, 0 site)", "next_colour 200 (1 to 126)",
+                                        "lattice -1 (0 to 3) refused"}));
+    // Only the fields a short file held are judged.
+    EXPECT_EQ(ParameterFile::OutOfRangeFields(c, 1).size(), 1u);
+}
+
+// Only a regular file is read, and only its first 29 bytes (plus one to see that it is longer).
+TEST(ParameterFile, LoadReadsBoundedFromRegularFilesOnly) {
+    namespace fs = std::filesystem;
+    char name[] = "/tmp/zorvi-load-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const fs::path dir = name;
+    const Bytes good = ParameterFile::Encode({});
+    zorvi::test::WriteAll(dir / "good", std::string(good.begin(), good.end()));
+    zorvi::test::WriteAll(dir / "padded", std::string(good.begin(), good.end()));
+    fs::resize_file(dir / "padded", 1ull << 30);  // sparse: a gigabyte costs no disk
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        bool ok;
+        const char* error;
+        std::size_t bytes;
+        bool longer;
+    } cases[] = {
+        {"version 2 file", (dir / "good").string(), true, "", 29, false},
+        {"padded to 1 GiB", (dir / "padded").string(), true, "", 29, true},
+        {"folder", dir.string(), false, "Is a directory", 0, false},
+        {"pipe without a writer", (dir / "fifo").string(), false, "Not a regular file", 0, false},
+        {"endless device", "/dev/zero", false, "Not a regular file", 0, false},
+        {"missing", (dir / "missing").string(), false, "No such file or directory", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParameterFile::Loaded loaded;
+        std::string error;
+        EXPECT_EQ(ParameterFile::Load(c.path, loaded, error), c.ok);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(loaded.bytes.size(), c.bytes);
+        EXPECT_EQ(loaded.longer, c.longer);
+    }
+    fs::remove_all(dir);
 }

@@ -57,4 +57,16 @@ TEST(ProfileSetting, ValuesARunCannotUseFallBackToDefaults) {
     store.WriteInt("Size", 10000);
     p.Load(store);
     EXPECT_EQ(p.N(), 10000);
+    // A probability must be finite and within [0, 1]; the bounds themselves are kept.
+    for (auto [text, value] : std::vector<std::pair<const char*, double>>{{"inf", 0.5},
+                                                                          {"-inf", 0.5},
+                                                                          {"-0.1", 0.5},
+                                                                          {"1.5", 0.5},
+                                                                          {"7", 0.5},
+                                                                          {"0", 0.0},
+                                                                          {"1", 1.0}}) {
+        store.WriteString("Prob", text);
+        p.Load(store);
+        EXPECT_EQ(p.P(), value) << text;
+    }
 }

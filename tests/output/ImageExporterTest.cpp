@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
+#include "FileFaults.h"
 #include "ImageExporter.h"
 
 using namespace zorvi;
@@ -19,12 +21,22 @@ TEST(ImageExporterName, TruncatesWithoutCorrectionAndAlwaysCarriesTheSeed) {
     EXPECT_EQ(ImageExporter::DefaultName(25, 0.5, 0xFFFFFFFFu), "25-50--1");
 }
 
-TEST(ImageExporterName, FiltersLeaveOutIconsAndKeepTheCommonFormats) {
-    const QString all = ImageExporter::Filters().join(";");
-    for (const char* wanted : {"*.bmp", "*.png", "*.jpg", "*.gif"})
+TEST(ImageExporterName, FiltersOfferOnlyWritableFormatsAndNoIcons) {
+    const QStringList filters = ImageExporter::Filters();
+    const QString all = filters.join(";");
+    for (const char* wanted : {"*.bmp", "*.png", "*.jpg", "*.tiff"})
         EXPECT_TRUE(all.contains(wanted)) << wanted;
     EXPECT_FALSE(all.contains("*.ico"));
     EXPECT_FALSE(all.contains("*.cur"));
+    // Readable is not enough: Qt reads GIF but has no GIF writer; MNG and TGA depend on plug-ins.
+    const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
+    for (const char* format : {"gif", "mng", "tga"})
+        EXPECT_EQ(all.contains(QStringLiteral("*.%1)").arg(format)), writable.contains(format))
+            << format;
+    for (const QString& f : filters) {
+        const QString ext = f.section(QStringLiteral("*."), 1).chopped(1);
+        EXPECT_TRUE(writable.contains(ext.toLatin1())) << f.toStdString();
+    }
 }
 
 class ImageExporterWrite : public ::testing::Test {
@@ -83,6 +95,14 @@ TEST_F(ImageExporterWrite, FailedWriteKeepsTheOldFile) {
     }
     QString error;
     EXPECT_FALSE(ImageExporter::Write(QImage(), path, &error));
+    {
+        // A write cut short by the disk (here a file-size limit) says why and keeps the file.
+        test::FileSizeLimit limit(100);
+        EXPECT_FALSE(ImageExporter::Write(image.scaled(400, 400), path, &error));
+    }
+    EXPECT_EQ(error, path + QStringLiteral(": File too large"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("keep.png")});
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "old");

@@ -206,7 +206,7 @@ TEST(Picture, RefusedWhenMemoryIsShortAndNullWithoutAPicture) {
     }
     {
         // Room for 16 bits per pixel only: the RGB16 fallback.
-        MemoryOverride some((64u << 20) + PictureRenderer::ImageBytes(1042, 1042) * 3 / 4);
+        MemoryOverride some(PictureRenderer::ImageBytes(1042, 1042) * 3 / 4);
         const QImage image = PictureRenderer::Render(*doc, v, g, nullptr);
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.format(), QImage::Format_RGB16);

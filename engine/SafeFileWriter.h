@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zorvi {
+
+// Writes a user's file so that it is either complete or untouched. The bytes go to a fresh
+// temporary file in the target's folder; Commit checks every write, flushes, fsyncs and
+// renames it over the target. A symbolic link is followed, so the file it points to is
+// replaced and the link stays; an existing file keeps its permissions (and, where allowed,
+// its owner). On any failure the temporary file is removed, the original is left as it was
+// and Error() holds the system's reason ("No space left on device"). A fatal signal removes
+// the temporary file too (TempFileRegistry).
+//
+// A target that exists but is no regular file (a terminal, a pipe, /dev/null) cannot be
+// replaced; it is written directly. A directory is refused.
+class SafeFileWriter {
+  public:
+    explicit SafeFileWriter(std::string path);
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    bool Open();
+    // Buffered; a failure is kept and makes Commit fail.
+    bool Write(const void* data, std::size_t size);
+    bool Write(const std::string& text) { return Write(text.data(), text.size()); }
+    // Makes the new contents the target's. After a failure nothing of them is left.
+    bool Commit();
+    // Drops everything written so far; the target stays as it was.
+    void Abort();
+
+    const std::string& Path() const { return path_; }
+    // The target after following symbolic links.
+    const std::string& Target() const { return target_; }
+    // The reason of the first failure, or empty.
+    const std::string& Error() const { return error_; }
+
+    // Open, Write and Commit in one; on failure *error (when given) is the reason.
+    static bool WriteFile(const std::string& path, const void* data, std::size_t size,
+                          std::string* error);
+
+  private:
+    bool Fail(int err);
+    bool FlushBuffer();
+
+    std::string path_;
+    std::string target_;
+    std::string temp_;
+    std::string error_;
+    std::vector<char> buffer_;
+    int fd_ = -1;
+    int slot_ = -1;
+    bool direct_ = false;  // writing straight into a device or pipe
+    bool committed_ = false;
+};
+
+}  // namespace zorvi

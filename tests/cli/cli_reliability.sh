@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# zorvi-cli under bad input and failing disks: every case names its command, the exit status,
+# a text its standard error must hold and, where a file existed, that the file kept its bytes.
+set -u
+cli="$1"
+tmp=$(mktemp -d)
+mnt="$tmp/full"
+cleanup() { mountpoint -q "$mnt" 2>/dev/null && umount "$mnt"; rm -rf "$tmp"; }
+trap cleanup EXIT
+passed=0
+failed=0
+fail() { failed=$((failed + 1)); echo "FAIL: $1"; }
+
+# expect NAME STATUS TEXT [KEEP] -- COMMAND...: runs the command (at most 20 s, so a hang is a
+# failure), then checks its exit status, that TEXT appears in its standard error (or standard
+# output, for status 0), and that the file KEEP still holds the bytes it had before.
+expect() {
+    local name="$1" want="$2" text="$3" keep=""
+    shift 3
+    if [ "$1" != "--" ]; then keep="$1"; shift; fi
+    shift
+    local before=""
+    [ -n "$keep" ] && before=$(md5sum < "$keep")
+    # Standard error goes through a pipe, which no file-size limit cuts short.
+    timeout 20 "$@" 2>&1 > "$tmp/out" | cat > "$tmp/err"
+    local rc=${PIPESTATUS[0]}
+    if [ "$rc" != "$want" ]; then fail "$name: exit $rc, wanted $want: $(head -c 300 "$tmp/err")"; return; fi
+    if ! grep -qF -- "$text" "$tmp/err" "$tmp/out"; then fail "$name: no '$text' in: $(head -c 300 "$tmp/err")"; return; fi
+    if [ -n "$keep" ] && [ "$(md5sum < "$keep")" != "$before" ]; then fail "$name: $keep changed"; return; fi
+    if [ -n "$(find "$tmp" -name '.*.tmp' -print -quit)" ]; then fail "$name: temporary file left"; return; fi
+    passed=$((passed + 1))
+}
+
+# Runs a command with a file-size limit of $1 bytes; SIGXFSZ ignored, so writes fail with EFBIG.
+limited=(python3 -c 'import os, resource, signal, sys
+signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+resource.setrlimit(resource.RLIMIT_FSIZE, (int(sys.argv[1]), resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+os.execvp(sys.argv[2], sys.argv[2:])')
+
+"$cli" params write "$tmp/good" --size 30 --prob 0.25 --seed 5
+cp "$tmp/good" "$tmp/keep.bin"
+printf 'original dump\n' > "$tmp/keep.tsv"
+mkfifo "$tmp/fifo"
+cp "$tmp/good" "$tmp/padded" && truncate -s 1G "$tmp/padded"
+patch() {  # patch FILE OFFSET HEXBYTES: a copy of good with bytes replaced
+    cp "$tmp/good" "$1"
+    printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+patch "$tmp/nan" 8 '\x00\x00\x00\x00\x00\x00\xf8\x7f'
+patch "$tmp/inf" 8 '\x00\x00\x00\x00\x00\x00\xf0\x7f'
+patch "$tmp/neg" 8 '\x9a\x99\x99\x99\x99\x99\xb9\xbf'  # -0.1
+patch "$tmp/colour" 20 '\xc8'                             # next colour 200
+patch "$tmp/mode" 16 '\x07'                               # mode 7
+
+# The command line.
+expect "no command prints the usage" 2 "Usage: zorvi-cli COMMAND" -- "$cli"
+for bad in "--prob -0.1" "--prob 1.5" "--prob nan" "--prob inf" "--relabel 7"; do
+    set -- $bad
+    expect "run $bad" 1 "$1 must be a number from 0 to 1, not '$2'" -- "$cli" run --size 5 $bad
+done
+expect "params write --prob 5" 1 "--prob must be a number from 0 to 1, not '5'" "$tmp/keep.bin" -- \
+    "$cli" params write "$tmp/keep.bin" --prob 5
+
+# Reading: only regular files, at most 30 bytes, values in range.
+expect "params read a folder" 1 "$tmp: Is a directory" -- "$cli" params read "$tmp"
+expect "run --params a folder" 1 "cannot open parameter file $tmp: Is a directory" -- \
+    "$cli" run --size 5 --params "$tmp"
+expect "params read a pipe" 1 "$tmp/fifo: Not a regular file" -- "$cli" params read "$tmp/fifo"
+expect "run --params a pipe" 1 "Not a regular file" -- "$cli" run --params "$tmp/fifo"
+expect "params read /dev/zero" 1 "/dev/zero: Not a regular file" -- "$cli" params read /dev/zero
+expect "params read a 1 GiB file" 0 "bytes after the last field are ignored" -- \
+    "$cli" params read "$tmp/padded"
+expect "params read NaN probability" 1 "prob: nan (0 to 1)" -- "$cli" params read "$tmp/nan"
+expect "params read infinite probability" 1 "prob: inf (0 to 1)" -- "$cli" params read "$tmp/inf"
+expect "params read negative probability" 1 "prob: -0.10000000000000001 (0 to 1)" -- \
+    "$cli" params read "$tmp/neg"
+expect "params read next colour 200" 1 "next_colour: 200 (1 to 126)" -- \
+    "$cli" params read "$tmp/colour"
+expect "params read mode 7" 1 "mode: 7 (1 bond, 0 site)" -- "$cli" params read "$tmp/mode"
+expect "run --params NaN probability" 1 "ファイルの値が範囲外です。" -- \
+    "$cli" run --params "$tmp/nan"
+
+# Writing: complete or not at all, with the reason.
+expect "params write over a size limit" 1 "cannot write $tmp/keep.bin: File too large" \
+    "$tmp/keep.bin" -- "${limited[@]}" 10 "$cli" params write "$tmp/keep.bin" --size 9
+expect "run --save-params over a size limit" 1 "$tmp/keep.bin: File too large" "$tmp/keep.bin" -- \
+    "${limited[@]}" 10 "$cli" run --size 5 --save-params "$tmp/keep.bin"
+expect "run --dump over a size limit" 1 "cannot write $tmp/keep.tsv: File too large" \
+    "$tmp/keep.tsv" -- "${limited[@]}" 8192 "$cli" run --size 60 --dump "$tmp/keep.tsv"
+expect "run --dump to a full device" 1 "cannot write /dev/full: No space left on device" -- \
+    "$cli" run --size 5 --dump /dev/full
+
+# A symbolic link stays a link, and the file it points to keeps its mode.
+cp "$tmp/good" "$tmp/target.bin" && chmod 640 "$tmp/target.bin" && ln -s target.bin "$tmp/link.bin"
+"$cli" params write "$tmp/link.bin" --size 12
+if [ -L "$tmp/link.bin" ] && [ "$(stat -c %a "$tmp/target.bin")" = 640 ] &&
+    [ "$("$cli" params read "$tmp/target.bin" | python3 -c 'import json,sys; print(json.load(sys.stdin)["size"])')" = 12 ]; then
+    passed=$((passed + 1))
+else
+    fail "writing through a link"
+fi
+
+# Pictures, where the command is built in.
+if "$cli" --help | grep -q '^  picture'; then
+    export QT_QPA_PLATFORM=offscreen
+    printf 'original picture' > "$tmp/keep.png"
+    cp "$tmp/keep.png" "$tmp/keep.bmp"
+    expect "picture over a size limit" 1 "cannot write $tmp/keep.png: File too large" \
+        "$tmp/keep.png" -- "${limited[@]}" 1024 "$cli" picture --size 20 --seed 1 --out "$tmp/keep.png"
+    expect "BMP over a size limit" 1 "cannot write $tmp/keep.bmp: File too large" \
+        "$tmp/keep.bmp" -- "${limited[@]}" 1024 "$cli" picture --size 20 --seed 1 --out "$tmp/keep.bmp"
+    expect "picture beyond the memory budget" 1 "are available" -- \
+        "$cli" picture --size 1000 --unit-length 1000 --out "$tmp/huge.png"
+fi
+
+# A really full file system, where root may mount a small one.
+mkdir "$mnt"
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=256k tmpfs "$mnt" 2>/dev/null; then
+    cp "$tmp/good" "$mnt/keep.bin"
+    printf 'original dump\n' > "$mnt/keep.tsv"
+    printf 'original picture' > "$mnt/keep.png"
+    dd if=/dev/zero of="$mnt/filler" bs=4k status=none 2>/dev/null
+    expect "params write on a full disk" 1 "$mnt/keep.bin: No space left on device" \
+        "$mnt/keep.bin" -- "$cli" params write "$mnt/keep.bin" --size 9
+    expect "run --dump on a full disk" 1 "$mnt/keep.tsv: No space left on device" \
+        "$mnt/keep.tsv" -- "$cli" run --size 20 --dump "$mnt/keep.tsv"
+    if "$cli" --help | grep -q '^  picture'; then
+        expect "picture on a full disk" 1 "$mnt/keep.png: No space left on device" \
+            "$mnt/keep.png" -- "$cli" picture --size 20 --out "$mnt/keep.png"
+    fi
+    [ -z "$(find "$mnt" -name '.*.tmp' -print -quit)" ] || fail "temporary file left on the full disk"
+else
+    echo "no tmpfs mounted: the file-size limit and /dev/full stand in for a full disk"
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
