@@ -12,6 +12,7 @@
 #include "Json.h"
 #include "RandomSource.h"
 #include "RunOptions.h"
+#include "SafeFileWriter.h"
 #include "SimulationParameters.h"
 #include "SweepObserver.h"
 #include "SweepTable.h"
@@ -35,18 +36,12 @@ class ProgressLine : public SweepObserver {
     bool SweepCancelled() override { return false; }
 };
 
-// Written under a temporary name beside path and renamed over it: no partial file is left.
+// Complete or not at all: a failed write keeps an existing file and says why.
 bool WriteFile(const std::string& path, const std::string& text) {
-    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    std::FILE* f = std::fopen(tmp.c_str(), "w");
-    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (f) ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::fprintf(stderr, "zorvi-cli sweep: cannot write %s\n", path.c_str());
-        std::remove(tmp.c_str());
-    }
-    return ok;
+    std::string reason;
+    if (SafeFileWriter::WriteFile(path, text.data(), text.size(), &reason)) return true;
+    std::fprintf(stderr, "zorvi-cli sweep: cannot write %s: %s\n", path.c_str(), reason.c_str());
+    return false;
 }
 
 std::string Signed(std::uint32_t seed) {
