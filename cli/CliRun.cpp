@@ -60,11 +60,12 @@ bool CliRun::Prepare() {
         const std::uint32_t s = *options_.seed;
         doc.SetSeedSource([s] { return s; });
     }
+    prepared_ = true;
     return true;
 }
 
 bool CliRun::Execute() {
-    if (!Prepare()) return false;
+    if (!prepared_ && !Prepare()) return false;
     CZorviDoc& doc = *doc_;
     const auto start = std::chrono::steady_clock::now();
     if (!doc.OnNewDocument()) return false;

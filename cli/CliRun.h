@@ -18,6 +18,9 @@ class CliRun {
   public:
     explicit CliRun(const RunOptions& options);
 
+    // Reads the parameter file and applies the options to the document, without running;
+    // Execute does it when it has not been done. False after an error, which has been printed.
+    bool Prepare();
     // Performs the run and what follows it (relabel, save, dump). False after an error,
     // which has been printed.
     bool Execute();
@@ -28,7 +31,6 @@ class CliRun {
     Json Summary() const;
 
   private:
-    bool Prepare();
     bool Dump(const std::string& path) const;
 
     RunOptions options_;
@@ -38,6 +40,7 @@ class CliRun {
     ClusterStats stats_;
     Json times_;
     double total_ = 0.0;
+    bool prepared_ = false;
 };
 
 double PeakRssMegabytes();

@@ -97,8 +97,10 @@ int PictureMain(const std::vector<std::string>& args, int argc, char** argv) {
     if (po.showProbability) settings.Set(ViewSettings::kShowProbability, 1);
     if (po.factor) settings.Set(ViewSettings::kShowProbabilityFactor, *po.factor);
 
+    // The picture's size follows from the parameters alone: one too large for the memory is
+    // refused before the run.
     CliRun run(options);
-    if (!run.Execute()) return 1;
+    if (!run.Prepare()) return 1;
     const CZorviDoc& doc = run.Doc();
     CliHost status(options.progress);
 
@@ -117,6 +119,8 @@ int PictureMain(const std::vector<std::string>& args, int argc, char** argv) {
             static_cast<double>(MemoryProbe::BudgetBytes()) / 1048576.0);
         return 1;
     }
+    if (!run.Execute()) return 1;
+    LatticePainter::ComputeGeometry(geometry, doc, settings);
     const QImage image =
         fixed ? PictureRenderer::RenderFixedSize(doc, settings, po.exportW, po.exportH, &status)
               : PictureRenderer::Render(doc, settings, geometry, &status);

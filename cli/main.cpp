@@ -68,7 +68,9 @@ int main(int argc, char** argv) {
         for (const auto& c : zorvi::cli::ExtraCommands())
             if (args[0] == c.name) return c.run(args, argc, argv);
         throw std::invalid_argument("unknown command " + args[0] + " (see zorvi-cli --help)");
-    } catch (const std::invalid_argument& e) {
+    } catch (const std::exception& e) {
+        // A bad command line, and anything else (out of memory, a file system error): a
+        // message, never an abort.
         std::fprintf(stderr, "zorvi-cli: %s\n", e.what());
         return 1;
     }

@@ -58,8 +58,8 @@ PercolationSweep::Status PercolationSweep::Run(SweepTotals& totals, SweepObserve
         static_cast<int>(std::clamp<std::int64_t>(std::min<std::int64_t>(threads, work), 1, 64));
     const std::uint64_t each = BytesPerRealisation();
     const std::uint64_t budget = MemoryProbe::BudgetBytes();
-    threads = static_cast<int>(std::min<std::uint64_t>(
-        static_cast<std::uint64_t>(threads), budget / std::max<std::uint64_t>(each, 1)));
+    threads = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(threads),
+                                                       budget / std::max<std::uint64_t>(each, 1)));
     std::vector<std::unique_ptr<SweepRealisation>> workers;
     for (int t = 0; t < threads; ++t) {
         auto w = std::make_unique<SweepRealisation>(lattice_, limits);

@@ -109,8 +109,9 @@ if "$cli" --help | grep -q '^  picture'; then
         "$tmp/keep.png" -- "${limited[@]}" 1024 "$cli" picture --size 20 --seed 1 --out "$tmp/keep.png"
     expect "BMP over a size limit" 1 "cannot write $tmp/keep.bmp: File too large" \
         "$tmp/keep.bmp" -- "${limited[@]}" 1024 "$cli" picture --size 20 --seed 1 --out "$tmp/keep.bmp"
+    # Refused before the run (a run of size 10000 alone would take many seconds).
     expect "picture beyond the memory budget" 1 "are available" -- \
-        "$cli" picture --size 1000 --unit-length 1000 --out "$tmp/huge.png"
+        timeout 5 "$cli" picture --size 10000 --unit-length 100 --out "$tmp/huge.png"
 fi
 
 # A really full file system, where root may mount a small one.
