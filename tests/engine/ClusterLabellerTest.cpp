@@ -31,6 +31,12 @@ struct SeededRun {
     }
 };
 
+void ExpectSameStats(const reference::Model& m, const ClusterStats& stats) {
+    EXPECT_EQ(stats.clusters, m.clusters);
+    EXPECT_EQ(stats.largest, m.largest);
+    EXPECT_EQ(stats.spanning, m.spanning);
+}
+
 void ExpectSame(const reference::Model& m, const CZorviDoc& doc) {
     ASSERT_EQ(doc.elementCount, m.Count());
     ASSERT_EQ(doc.nextColour, m.nextColour);
@@ -60,39 +66,45 @@ void ExpectSame(const reference::Model& m, const CZorviDoc& doc) {
 
 }  // namespace
 
-// Every lattice, both kinds, several sizes and probabilities, one band or several bands on
-// threads: the records must equal the literal model's, colours included.
+// Every lattice, both kinds, several sizes and probabilities, on one band and on two to four
+// bands (a band per 64 rows at most, so N = 200 and 256 reach three and four bands, with
+// middle bands joined at two seams): records, colours and statistics must equal the literal
+// model's.
 class AgainstReference : public ::testing::TestWithParam<std::tuple<int, bool, int>> {};
 
-TEST_P(AgainstReference, RecordsAndColoursMatch) {
+TEST_P(AgainstReference, RecordsColoursAndStatisticsMatch) {
     const auto [kind, bonds, n] = GetParam();
+    const std::uint32_t seed = 1000u + static_cast<std::uint32_t>(n * 7 + kind);
+    const int start = 120;  // close to the wrap at 126
     for (double p : {0.0, 0.3, 0.5, 0.62, 1.0}) {
-        for (int threads : {1, 2, 3}) {
-            const std::uint32_t seed = 1000u + static_cast<std::uint32_t>(n * 7 + kind);
-            const int start = 120;  // close to the wrap at 126
+        const reference::Model m = reference::Run(kind, n, bonds, p, seed, start);
+        for (int threads : {1, 2, 3, 4}) {
             SCOPED_TRACE(::testing::Message() << "kind " << kind << " bonds " << bonds << " n " << n
                                               << " p " << p << " threads " << threads);
-            SeededRun run(kind, n, bonds, p, seed, threads, start);
-            const reference::Model m = reference::Run(kind, n, bonds, p, seed, start);
+            ClusterStats stats;
+            SeededRun run(kind, n, bonds, p, seed, threads, start, &stats);
             ExpectSame(m, run.doc);
+            ExpectSameStats(m, stats);
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLattices, AgainstReference,
                          ::testing::Combine(::testing::Values(0, 1, 2, 3), ::testing::Bool(),
-                                            ::testing::Values(1, 2, 9, 27, 130)));
+                                            ::testing::Values(1, 2, 9, 27, 130, 200, 256)));
 
 TEST(ClusterLabeller, RelabellingMatchesTheModelAndDrawsNothingNew) {
     for (int kind = 0; kind < 4; ++kind) {
         for (bool bonds : {false, true}) {
-            SeededRun run(kind, 140, bonds, 0.6, 77, 2);
+            ClusterStats stats;
+            SeededRun run(kind, 140, bonds, 0.6, 77, 2, 1, &stats);
             reference::Model m = reference::Run(kind, 140, bonds, 0.6, 77, 1);
             SimulationParameters changed = run.doc.params;
             changed.Prob.SetReal(nullptr, 0.4);
             EXPECT_EQ(run.doc.ApplyParameters(changed, true), 4);
             reference::Relabel(m, 0.4);
             ExpectSame(m, run.doc);
+            ExpectSameStats(m, stats);
         }
     }
 }

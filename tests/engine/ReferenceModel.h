@@ -5,6 +5,7 @@
 // values from std::mt19937, the carpet test point by point, and labelling by traversal of
 // the neighbour tables in their visiting order with an explicit stack.
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -23,6 +24,11 @@ struct Model {
     std::vector<BondRecord> bondRecords;
     std::int64_t firstCross = 0;
     int nextColour = 1;
+    // What the last labelling found: clusters, elements in the largest, and whether one
+    // cluster has an element touching row 0 and one touching row N.
+    std::int64_t clusters = 0;
+    std::int64_t largest = 0;
+    bool spanning = false;
 
     std::int64_t Count() const {
         return bonds ? static_cast<std::int64_t>(bondRecords.size())
@@ -174,19 +180,35 @@ inline void Label(Model& m) {
         return m.bonds ? m.bondRecords[static_cast<std::size_t>(i)].colour
                        : m.sites[static_cast<std::size_t>(i)].colour;
     };
+    auto rows = [&](std::int64_t i, int y) {
+        if (m.bonds) {
+            const auto& b = m.bondRecords[static_cast<std::size_t>(i)];
+            return b.end1.y == y || b.end2.y == y;
+        }
+        return m.sites[static_cast<std::size_t>(i)].y == y;
+    };
+    m.clusters = 0, m.largest = 0, m.spanning = false;
     for (std::int64_t i = 0; i < count; ++i) {
         if (!open(i) || colour(i) != 0) continue;
         std::vector<std::int64_t> stack{i};
         colour(i) = static_cast<std::int8_t>(m.nextColour);
+        std::int64_t size = 0;
+        bool bottom = false, top = false;
         while (!stack.empty()) {
             const std::int64_t e = stack.back();
             stack.pop_back();
+            ++size;
+            bottom = bottom || rows(e, 0);
+            top = top || rows(e, m.n);
             for (std::int64_t nb : adj[static_cast<std::size_t>(e)]) {
                 if (!open(nb) || colour(nb) != 0) continue;
                 colour(nb) = static_cast<std::int8_t>(m.nextColour);
                 stack.push_back(nb);
             }
         }
+        ++m.clusters;
+        m.largest = std::max(m.largest, size);
+        m.spanning = m.spanning || (bottom && top);
         Advance(m.nextColour);
     }
 }
