@@ -2,9 +2,14 @@
 // each, seconds per stage, the total, peak memory and bytes per element, next to the time
 // of the bare draws for the same count (into memory already touched) measured in the same
 // run. The percolate stage also pays for the first touch of the fresh arrays, whose cost
-// depends on how quickly the kernel hands out huge pages.
+// depends on how quickly the kernel hands out huge pages. "cpu s" is the processor time of
+// the run on all threads, which a loaded machine disturbs far less than the wall clock.
 //
-//   bench_run [N] [lattice bond|site]...   e.g. bench_run 10000, bench_run 4000 triangular bond
+// With --again, each case then runs a second time in the same document, as the desktop
+// program does for a new run of the same size, and relabels after a change of p alone.
+//
+//   bench_run [--again] [N] [lattice bond|site]
+//   e.g. bench_run 10000, bench_run --again 4000 triangular bond
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +36,15 @@ double Seconds(Clock::time_point a) {
     return std::chrono::duration<double>(Clock::now() - a).count();
 }
 
+double CpuSeconds() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    auto s = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return s(ru.ru_utime) + s(ru.ru_stime);
+}
+
 double BareDraws(std::int64_t count) {
     zorvi::PageBuffer<std::uint32_t> words;
     words.Allocate(static_cast<std::size_t>(count));
@@ -44,7 +58,7 @@ double BareDraws(std::int64_t count) {
 }
 
 // Each case runs in a child process so that its peak memory is its own.
-void RunCase(int n, int kind, int mode) {
+void RunCase(int n, int kind, int mode, bool again) {
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -61,24 +75,41 @@ void RunCase(int n, int kind, int mode) {
                                                       : kind == 3 ? 0.70
                                                                   : 0.5927));
         doc.SetSeedSource([] { return 20261215u; });
+        const double cpu0 = CpuSeconds();
         const auto start = Clock::now();
         if (!doc.OnNewDocument()) _exit(1);
         const double total = Seconds(start);
-        rusage ru{};
-        getrusage(RUSAGE_SELF, &ru);
-        const double peak = static_cast<double>(ru.ru_maxrss) * 1024.0;
+        const double cpu = CpuSeconds() - cpu0;
         std::string stages;
         for (const auto& t : doc.StageTimes()) {
             char buf[64];
             std::snprintf(buf, sizeof buf, "%s %.3f  ", t.name.c_str(), t.seconds);
             stages += buf;
         }
+        std::string repeated;
+        if (again) {
+            auto run = Clock::now();
+            if (!doc.OnNewDocument()) _exit(1);
+            const double second = Seconds(run);
+            zorvi::SimulationParameters changed = doc.params;
+            changed.Prob.SetReal(nullptr, doc.params.P() + 0.01);
+            run = Clock::now();
+            doc.ApplyParameters(changed, true);
+            const double relabel = Seconds(run);
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "again %.3f  relabel %.3f  ", second, relabel);
+            repeated = buf;
+        }
+        rusage ru{};
+        getrusage(RUSAGE_SELF, &ru);
+        const double peak = static_cast<double>(ru.ru_maxrss) * 1024.0;
         const double draws = BareDraws(doc.elementCount);
         static const char* kinds[] = {"square", "carpet", "triangular", "honeycomb"};
-        std::printf("| %-10s | %-4s | %11lld | %6.3f | %7.0f | %5.2f | %6.3f | %s|\n", kinds[kind],
-                    mode == 1 ? "bond" : "site", static_cast<long long>(doc.elementCount), total,
-                    peak / 1048576.0, peak / static_cast<double>(doc.elementCount), draws,
-                    stages.c_str());
+        std::printf("| %-10s | %-4s | %11lld | %6.3f | %6.3f | %7.0f | %5.2f | %6.3f | %s%s|\n",
+                    kinds[kind], mode == 1 ? "bond" : "site",
+                    static_cast<long long>(doc.elementCount), total, cpu, peak / 1048576.0,
+                    peak / static_cast<double>(doc.elementCount), draws, stages.c_str(),
+                    repeated.c_str());
         std::fflush(stdout);
         _exit(0);
     }
@@ -89,20 +120,22 @@ void RunCase(int n, int kind, int mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const bool again = !args.empty() && args[0] == "--again";
+    if (again) args.erase(args.begin());
+    const int n = !args.empty() ? std::atoi(args[0].c_str()) : 10000;
     std::printf("N = %d\n", n);
     std::printf(
-        "| lattice    | kind | elements    | total s | peak MB | B/elem | draws s | stages (s) "
-        "|\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
-    if (argc > 3) {
+        "| lattice    | kind | elements    | total s | cpu s | peak MB | B/elem | draws s | stages "
+        "(s) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    if (args.size() > 2) {
         static const char* names[] = {"square", "carpet", "triangular", "honeycomb"};
         for (int k = 0; k < 4; ++k)
-            if (argv[2] == std::string(names[k]))
-                RunCase(n, k, argv[3] == std::string("bond") ? 1 : 0);
+            if (args[1] == names[k]) RunCase(n, k, args[2] == "bond" ? 1 : 0, again);
         return 0;
     }
     for (int kind = 0; kind < 4; ++kind)
-        for (int mode : {0, 1}) RunCase(n, kind, mode);
+        for (int mode : {0, 1}) RunCase(n, kind, mode, again);
     return 0;
 }
