@@ -1,613 +1,398 @@
 #include "ClusterLabeller.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
-#include <chrono>
 #include <cstring>
 #include <functional>
-#include <limits>
-#include <thread>
+#include <type_traits>
 #include <vector>
 
+#include "BandRunner.h"
+#include "LabelTable.h"
 #include "Lattice.h"
+#include "LatticeTraits.h"
 #include "PageBuffer.h"
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include "ProgressMeter.h"
+#include "RowRuns.h"
 
 namespace zorvi {
 
 namespace {
 
-using Label = std::int32_t;
-constexpr Label kNone = -1;
+using Label = LabelTable::Label;
+constexpr Label kNone = LabelTable::kNone;
 constexpr std::uint8_t kOpen = Lattice::kOpen;
-constexpr std::uint8_t kColourMask = Lattice::kColourMask;
-constexpr std::uint8_t kBottom = 1;
-constexpr std::uint8_t kTop = 2;
+using Tick = std::function<void()>;
 
-inline bool Open(std::uint8_t s) {
-    return (s & kOpen) != 0;
-}
-
-// The shape of the rows of lattice points that a scan walks.
-struct Geometry {
-    int kind = 0;  // 0 (square and carpet), 2 or 3
-    int n = 0;
-    int width = 0;                // points per row
-    std::int64_t horizontal = 0;  // horizontal bonds per row
+// The rows of lattice points a scan walks, and where a bond lattice keeps its rows.
+struct Shape {
+    std::int32_t n = 0;
+    std::int32_t width = 0;  // points per row
+    std::int64_t horizontal = 0;
     std::int64_t firstCross = 0;
-    std::int64_t crossPerRow = 0;
-};
+    std::int32_t linksPerRow = 0;
 
-// Provisional labels of one band and what each has collected.
-struct LabelTable {
-    bool keys = false;   // bonds: the smallest element position seen under each label
-    bool stats = false;  // element count and row-0 / row-N flags
-    std::vector<Label> parent;
-    std::vector<std::uint32_t> key;
-    std::vector<std::uint32_t> count;
-    std::vector<std::uint8_t> flags;
-
-    Label New() {
-        const auto l = static_cast<Label>(parent.size());
-        parent.push_back(l);
-        if (keys) key.push_back(std::numeric_limits<std::uint32_t>::max());
-        if (stats) {
-            count.push_back(0);
-            flags.push_back(0);
-        }
-        return l;
+    std::uint8_t* HorizontalRow(std::uint8_t* st, std::int32_t y) const {
+        return st + y * horizontal;
     }
-    Label Find(Label l) {
-        while (parent[static_cast<std::size_t>(l)] != l) {
-            auto& p = parent[static_cast<std::size_t>(l)];
-            p = parent[static_cast<std::size_t>(p)];
-            l = p;
-        }
-        return l;
+    // The cross records between rows y and y+1.
+    std::int64_t CrossBase(std::int32_t y) const {
+        return firstCross + y * std::int64_t{linksPerRow};
     }
-    // Joins the sets of a and b; the smaller label becomes the root, so a parent is never
-    // larger than its child.
-    Label Union(Label a, Label b) {
-        a = Find(a);
-        b = Find(b);
-        if (a == b) return a;
-        if (a < b) {
-            parent[static_cast<std::size_t>(b)] = a;
-            return a;
-        }
-        parent[static_cast<std::size_t>(a)] = b;
-        return b;
+    // Row 0 and row N, which the spanning statistic looks for.
+    std::uint8_t RowFlags(std::int32_t y) const {
+        return static_cast<std::uint8_t>((y == 0 ? LabelTable::kBottom : 0) |
+                                         (y == n ? LabelTable::kTop : 0));
     }
-    Label Join(Label l, Label d) { return l == kNone ? d : (l == d ? l : Union(l, d)); }
-    void Note(Label l, std::int64_t pos, std::uint8_t f, std::uint32_t elements = 1) {
-        const auto i = static_cast<std::size_t>(l);
-        if (keys) key[i] = std::min(key[i], static_cast<std::uint32_t>(pos));
-        if (stats) {
-            count[i] += elements;
-            flags[i] |= f;
-        }
+    // A link from row y down to row y-1 touches row 0 when y is 1.
+    std::uint8_t LinkFlags(std::int32_t y) const {
+        return static_cast<std::uint8_t>((y == 1 ? LabelTable::kBottom : 0) |
+                                         (y == n ? LabelTable::kTop : 0));
     }
 };
 
-struct Band {
-    int y0 = 0;
-    int y1 = 0;  // rows y0 .. y1-1
+// The links between row y-1 and row y of kind K as compile-time constants: f(links) with
+// the pattern of the lower row's parity.
+template <int K, typename F>
+inline void WithLinksBelow(std::int32_t y, F&& f) {
+    if ((y - 1) & 1)
+        f(std::integral_constant<int, 1>{});
+    else
+        f(std::integral_constant<int, 0>{});
+}
+template <int K, int P>
+inline constexpr RowLinks kLinks = kLatticeTraits[K].links[P];
+
+// What a band's label pass leaves for the joins at its seams: the labels of its first and
+// last row of points, local to the band's table until the tables are merged.
+struct BandLabels {
     LabelTable table;
     std::vector<Label> firstRow;
     std::vector<Label> lastRow;
     Label offset = 0;
 };
 
-inline std::uint8_t RowFlags(int y, int n) {
-    return static_cast<std::uint8_t>((y == 0 ? kBottom : 0) | (y == n ? kTop : 0));
-}
+// The two passes walk the rows the same way and differ only in what a value is and what is
+// done with it. The label pass hands out provisional labels and joins them in the band's
+// table; the paint pass replays it, handing out the resolved colour of each label in the
+// same order, and writes the colours.
+class LabelPass {
+  public:
+    using Value = Label;
+    static constexpr Value kEmpty = kNone;
+
+    explicit LabelPass(BandLabels& band) : band_(band), t_(band.table) {}
+
+    Value New(std::int64_t pos) { return t_.New(pos); }
+    Value Meet(Value v, Value d) { return t_.Join(v, d); }
+    void NoteKey(Value v, std::int64_t pos) { t_.NoteKey(v, pos); }
+    void NoteElements(Value v, std::uint32_t elements, std::uint8_t f) {
+        if (t_.stats) t_.NoteElements(v, elements, f);
+    }
+    void SiteRun(std::uint8_t*, const Run& r, std::uint8_t f) {
+        NoteElements(r.value, static_cast<std::uint32_t>(r.b - r.a + 1), f);
+    }
+    // The values of a row of points, final once the row is done.
+    template <typename Points>
+    void Row(bool first, bool last, Points&& points) {
+        if (first) points(band_.firstRow);
+        if (last) points(band_.lastRow);
+    }
+    template <const RowLinks&>
+    void BondRow(const Shape&, std::uint8_t*, std::uint8_t*, const Value*) {}
+
+  private:
+    BandLabels& band_;
+    LabelTable& t_;
+};
+
+class PaintPass {
+  public:
+    using Value = std::uint8_t;
+    static constexpr Value kEmpty = 0;
+
+    PaintPass(const std::uint8_t* colourOf, Label first) : colourOf_(colourOf), next_(first) {}
+
+    Value New(std::int64_t) { return colourOf_[next_++]; }
+    static Value Meet(Value v, Value d) { return v == kEmpty ? d : v; }
+    void NoteKey(Value, std::int64_t) {}
+    void NoteElements(Value, std::uint32_t, std::uint8_t) {}
+    void SiteRun(std::uint8_t* row, const Run& r, std::uint8_t) {
+        std::memset(row + r.a, kOpen | r.value, static_cast<std::size_t>(r.b - r.a + 1));
+    }
+    template <typename Points>
+    void Row(bool, bool, Points&&) {}
+    // Every open horizontal bond of a row takes the colour of its left point, every open link
+    // down from it that of its upper point.
+    template <const RowLinks& L>
+    void BondRow(const Shape& s, std::uint8_t* hrow, std::uint8_t* cross, const Value* colour) {
+        const auto paint = [](std::uint8_t st, Value c) {
+            return (st & kOpen) ? static_cast<std::uint8_t>(kOpen | c) : st;
+        };
+        for (std::int64_t x = 0; x < s.horizontal; ++x) hrow[x] = paint(hrow[x], colour[x]);
+        if (!cross) return;
+        const auto n = static_cast<std::uint32_t>(s.linksPerRow);
+        const Value* upper = colour;
+        if constexpr (L.period > 1 || L.columns > 1) {
+            // The colour of each link's upper point, in link order, so the loop below is a
+            // plain blend of two rows.
+            spread_.resize(n + 1);
+            if constexpr (L.period == 2) {
+                for (std::uint32_t g = 0; 2 * g < n; ++g) {
+                    spread_[2 * g] = colour[g + L.upper[0]];
+                    spread_[2 * g + 1] = colour[g + L.upper[1]];
+                }
+            } else {
+                for (std::uint32_t j = 0; j < n; ++j)
+                    spread_[j] = colour[L.Upper(static_cast<std::int32_t>(j))];
+            }
+            upper = spread_.data();
+        } else {
+            upper += L.shift + L.upper[0];
+        }
+        for (std::uint32_t j = 0; j < n; ++j) cross[j] = paint(cross[j], upper[j]);
+    }
+
+  private:
+    const std::uint8_t* colourOf_;
+    Label next_;
+    std::vector<Value> spread_;
+};
 
 // ---- site lattices -------------------------------------------------------------------
 
-// Calls f(x') for every neighbour (x', y-1) of site (x, y) in the row below, y > 0.
-template <int K, typename F>
-inline void ForSitesBelow(const Geometry& g, int x, int y, F&& f) {
-    if constexpr (K == 2) {
-        if (y & 1) {
-            f(x);
-            if (x < g.n) f(x + 1);
-        } else {
-            if (x > 0) f(x - 1);
-            f(x);
-        }
-    } else if constexpr (K == 3) {
-        if ((x ^ y) & 1) f(x);
-    } else {
-        f(x);
-    }
-}
-
-// A run of consecutive open sites in a row, a..b inclusive: it is connected along the row,
-// so the scans handle runs rather than single sites.
-struct Run {
-    int a;
-    int b;
-    Label label;
-    std::uint8_t colour;
-};
-
-// The open runs of row[0..w), found through a bit per site (the open bit is each byte's top
-// bit, which is what movemask gathers); run starts and ends are the bits whose left or
-// right neighbour is clear.
-// bits[x / 64] bit x % 64 = element x of row[0..w) is open; one spare zero word at the end.
-void OpenBits(const std::uint8_t* row, int w, std::vector<std::uint64_t>& bits) {
-    bits.assign(static_cast<std::size_t>(w / 64 + 2), 0);
-    int x = 0;
-#if defined(__SSE2__)
-    for (; x + 16 <= w; x += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-        const auto m = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v)));
-        bits[static_cast<std::size_t>(x / 64)] |= m << (x % 64);
-    }
-#endif
-    for (; x < w; ++x)
-        if (Open(row[x])) bits[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
-}
-
-// Calls f(j) for every set bit j in i0..i1, in order, until f returns false.
-template <typename F>
-inline void ForBits(const std::uint64_t* bits, int i0, int i1, F&& f) {
-    if (i1 < i0) return;
-    const int last = i1 >> 6;
-    for (int k = i0 >> 6; k <= last; ++k) {
-        std::uint64_t m = bits[k];
-        if (k == (i0 >> 6)) m &= ~std::uint64_t{0} << (i0 & 63);
-        if (k == last) m &= ~std::uint64_t{0} >> (63 - (i1 & 63));
-        for (; m; m &= m - 1)
-            if (!f(k * 64 + std::countr_zero(m))) return;
-    }
-}
-
-inline bool AnyBits(const std::uint64_t* bits, int i0, int i1) {
-    bool any = false;
-    ForBits(bits, i0, i1, [&](int) { return !(any = true); });
-    return any;
-}
-
-class RowRuns {
-  public:
-    void Scan(const std::uint8_t* row, int w) {
-        const auto words = static_cast<std::size_t>(w / 64 + 1);
-        OpenBits(row, w, bits_);
-        if (runs_.size() < static_cast<std::size_t>(w / 2 + 2))
-            runs_.resize(static_cast<std::size_t>(w / 2 + 2));
-        std::size_t starts = 0, ends = 0;
-        std::uint64_t carry = 0;
-        for (std::size_t i = 0; i < words; ++i) {
-            const std::uint64_t word = bits_[i];
-            std::uint64_t first = word & ~((word << 1) | carry);
-            std::uint64_t last = word & ~((word >> 1) | (bits_[i + 1] << 63));
-            const int base = static_cast<int>(i * 64);
-            for (; first; first &= first - 1)
-                runs_[starts++] = {base + std::countr_zero(first), 0, kNone, 0};
-            for (; last; last &= last - 1) runs_[ends++].b = base + std::countr_zero(last);
-            carry = word >> 63;
-        }
-        size_ = starts;
-    }
-    std::size_t size() const { return size_; }
-    Run& operator[](std::size_t k) { return runs_[k]; }
-    const Run& operator[](std::size_t k) const { return runs_[k]; }
-    Run* begin() { return runs_.data(); }
-    Run* end() { return runs_.data() + size_; }
-    const Run* begin() const { return runs_.data(); }
-    const Run* end() const { return runs_.data() + size_; }
-
-  private:
-    std::vector<std::uint64_t> bits_;
-    std::vector<Run> runs_;
-    std::size_t size_ = 0;
-};
-
-// Calls f(k) for every run k of the row below that touches run r of row y. `first` is the
-// first run of the row below that may touch r; it only moves forward along a row.
-template <int K, typename F>
-inline void ForRunsBelow(const Geometry& g, const RowRuns& below, std::size_t& first, const Run& r,
-                         int y, F&& f) {
-    int lo = r.a, hi = r.b;
-    if constexpr (K == 2) {
-        if (y & 1)
-            hi = std::min(hi + 1, g.n);  // (x, y) meets (x, y-1) and (x+1, y-1)
-        else
-            lo = std::max(lo - 1, 0);  // (x, y) meets (x-1, y-1) and (x, y-1)
+// Calls f(d) for every run d of the row below that holds a neighbour of run r. `first` is
+// the first run below that may do so; it only moves forward along a row.
+template <const RowLinks& L, typename F>
+inline void ForRunsBelow(const RowRuns& below, std::size_t& first, const Run& r, std::int32_t count,
+                         F&& f) {
+    std::int32_t lo = r.a, hi = r.b;
+    if constexpr (L.period > 1 || L.columns > 1 || L.lower[0] != L.upper[0]) {
+        // Links do not simply go straight down: find the range of points they reach.
+        const std::int32_t j0 = L.FirstUpperFrom(r.a);
+        const std::int32_t j1 = std::min(L.LastUpperTo(r.b), count - 1);
+        if (j1 < j0) return;
+        lo = L.Lower(j0), hi = L.Lower(j1);
     }
     while (first < below.size() && below[first].b < lo) ++first;
     for (std::size_t k = first; k < below.size() && below[k].a <= hi; ++k) {
-        if constexpr (K == 3) {
-            // A honeycomb point meets the one below only where x + y is odd.
-            const int from = std::max(lo, below[k].a), to = std::min(hi, below[k].b);
-            if (from == to && ((from ^ y) & 1) == 0) continue;
+        if constexpr (L.columns == 2) {
+            // Only every second point of the row below is linked, from lo on: a run that
+            // meets the range in a single point may miss them.
+            const std::int32_t from = std::max(lo, below[k].a), to = std::min(hi, below[k].b);
+            if (from == to && ((from - lo) & 1)) continue;
         }
-        if (!f(k)) return;
+        f(below[k]);
     }
 }
 
-void ExpandRuns(const RowRuns& runs, int w, std::vector<Label>& labels) {
-    labels.assign(static_cast<std::size_t>(w), kNone);
-    for (const Run& r : runs) std::fill(labels.begin() + r.a, labels.begin() + r.b + 1, r.label);
+void ExpandRuns(const RowRuns& runs, std::int32_t width, std::vector<Label>& points) {
+    points.assign(static_cast<std::size_t>(width), kNone);
+    for (const Run& r : runs) std::fill(points.begin() + r.a, points.begin() + r.b + 1, r.value);
 }
 
-template <int K>
-void SiteScan(const std::uint8_t* st, const Geometry g, Band& band,
-              const std::function<void()>& tick) {
-    RowRuns a, b;
-    RowRuns* prevp = &a;
-    RowRuns* curp = &b;
-    LabelTable& t = band.table;
-    for (int y = band.y0; y < band.y1; ++y) {
-        RowRuns& prev = *prevp;
-        RowRuns& cur = *curp;
-        cur.Scan(st + static_cast<std::int64_t>(y) * g.width, g.width);
-        const bool below = y > band.y0;
-        const std::uint8_t f = RowFlags(y, g.n);
-        std::size_t first = 0;
-        for (Run& r : cur) {
-            Label l = kNone;
-            if (below)
-                ForRunsBelow<K>(g, prev, first, r, y, [&](std::size_t k) {
-                    l = t.Join(l, prev[k].label);
-                    return true;
-                });
-            if (l == kNone) l = t.New();
-            r.label = l;
-            if (t.stats) t.Note(l, 0, f, static_cast<std::uint32_t>(r.b - r.a + 1));
-        }
-        if (y == band.y0) ExpandRuns(cur, g.width, band.firstRow);
-        std::swap(prevp, curp);
+// A run of open sites joins every run below that holds a neighbour; a run that joins none
+// starts a cluster.
+template <int K, typename Pass>
+void SiteRows(std::uint8_t* st, const Shape& s, BandRunner::Rows rows, Pass& pass,
+              const Tick& tick) {
+    RowBits bits;
+    RowRuns ra, rb;
+    RowRuns* prev = &ra;
+    RowRuns* cur = &rb;
+    for (std::int32_t y = rows.y0; y < rows.y1; ++y) {
+        std::uint8_t* row = st + std::int64_t{y} * s.width;
+        bits.Load(row, s.width);
+        cur->Find(bits);
+        const std::uint8_t f = s.RowFlags(y);
+        const bool below = y > rows.y0;
+        WithLinksBelow<K>(y, [&](auto parity) {
+            static constexpr const RowLinks& L = kLinks<K, decltype(parity)::value>;
+            const std::int32_t count = L.Count(s.width);
+            std::size_t first = 0;
+            for (Run& r : *cur) {
+                typename Pass::Value v = Pass::kEmpty;
+                if (below)
+                    ForRunsBelow<L>(*prev, first, r, count, [&](const Run& d) {
+                        v = pass.Meet(v, static_cast<typename Pass::Value>(d.value));
+                    });
+                if (v == Pass::kEmpty) v = pass.New(0);
+                r.value = v;
+                pass.SiteRun(row, r, f);
+            }
+        });
+        pass.Row(y == rows.y0, y == rows.y1 - 1,
+                 [&](std::vector<Label>& points) { ExpandRuns(*cur, s.width, points); });
+        std::swap(prev, cur);
         tick();
-    }
-    ExpandRuns(*prevp, g.width, band.lastRow);
-}
-
-template <int K>
-void SitePaint(std::uint8_t* st, const Geometry g, const Band& band, const std::uint8_t* colourOf,
-               const std::function<void()>& tick) {
-    Label next = band.offset;
-    RowRuns a, b;
-    RowRuns* prevp = &a;
-    RowRuns* curp = &b;
-    for (int y = band.y0; y < band.y1; ++y) {
-        RowRuns& prev = *prevp;
-        RowRuns& cur = *curp;
-        std::uint8_t* row = st + static_cast<std::int64_t>(y) * g.width;
-        cur.Scan(row, g.width);
-        const bool below = y > band.y0;
-        std::size_t first = 0;
-        for (Run& r : cur) {
-            std::uint8_t c = 0;
-            if (below)
-                ForRunsBelow<K>(g, prev, first, r, y, [&](std::size_t k) {
-                    c = prev[k].colour;
-                    return false;
-                });
-            if (c == 0) c = colourOf[next++];
-            r.colour = c;
-            std::memset(row + r.a, kOpen | c, static_cast<std::size_t>(r.b - r.a + 1));
-        }
-        std::swap(prevp, curp);
-        tick();
-    }
-}
-
-void SiteSeam(const Geometry& g, const Band& lower, const Band& upper, LabelTable& t) {
-    const int y = upper.y0;
-    for (int x = 0; x < g.width; ++x) {
-        const Label u = upper.firstRow[static_cast<std::size_t>(x)];
-        if (u == kNone) continue;
-        auto join = [&](int xd) {
-            const Label d = lower.lastRow[static_cast<std::size_t>(xd)];
-            if (d != kNone) t.Union(u + upper.offset, d + lower.offset);
-        };
-        switch (g.kind) {
-            case 2:
-                ForSitesBelow<2>(g, x, y, join);
-                break;
-            case 3:
-                ForSitesBelow<3>(g, x, y, join);
-                break;
-            default:
-                ForSitesBelow<0>(g, x, y, join);
-                break;
-        }
     }
 }
 
 // ---- bond lattices -------------------------------------------------------------------
 
-struct Reach {
-    std::int64_t pos[2];
-    int x[2];
-    int n = 0;
-};
-
-// The bonds from point (x, y) down to row y-1 (with the lower point), and up to row y+1.
-template <int K>
-inline void BondsBelow(const Geometry& g, int x, int y, Reach& r) {
-    r.n = 0;
-    if (y == 0) return;
-    if constexpr (K == 2) {
-        const std::int64_t base = g.firstCross + (y - 1) * g.crossPerRow;
-        r.pos[0] = base + 2 * x;
-        r.x[0] = x;
-        r.n = 1;
-        if ((y - 1) & 1) {  // odd rows rise to the right: (x-1, y-1)-(x, y)
-            if (x > 0) r.pos[1] = base + 2 * x - 1, r.x[1] = x - 1, r.n = 2;
-        } else {  // even rows rise to the left: (x+1, y-1)-(x, y)
-            if (x < g.n) r.pos[1] = base + 2 * x + 1, r.x[1] = x + 1, r.n = 2;
-        }
-    } else if constexpr (K == 3) {
-        if ((x ^ y) & 1) {
-            r.pos[0] = g.firstCross + (y - 1) * g.crossPerRow + x / 2;
-            r.x[0] = x;
-            r.n = 1;
-        }
-    } else {
-        r.pos[0] = g.firstCross + (y - 1) * g.crossPerRow + x;
-        r.x[0] = x;
-        r.n = 1;
-    }
+// The even bits of x, packed into the low half.
+inline std::uint64_t EvenBits(std::uint64_t x) {
+    x &= 0x5555555555555555u;
+    x = (x | x >> 1) & 0x3333333333333333u;
+    x = (x | x >> 2) & 0x0F0F0F0F0F0F0F0Fu;
+    x = (x | x >> 4) & 0x00FF00FF00FF00FFu;
+    x = (x | x >> 8) & 0x0000FFFF0000FFFFu;
+    return (x | x >> 16) & 0xFFFFFFFFu;
+}
+// The low half of x spread over the even bits.
+inline std::uint64_t SpreadBits(std::uint64_t x) {
+    x &= 0xFFFFFFFFu;
+    x = (x | x << 16) & 0x0000FFFF0000FFFFu;
+    x = (x | x << 8) & 0x00FF00FF00FF00FFu;
+    x = (x | x << 4) & 0x0F0F0F0F0F0F0F0Fu;
+    x = (x | x << 2) & 0x3333333333333333u;
+    return (x | x << 1) & 0x5555555555555555u;
 }
 
-// The cross row between rows yl and yl+1: its open records as bits, which records end on
-// a range of upper points or start at a range of lower points (always a contiguous range),
-// and the lower point of a record.
-template <int K>
-struct CrossRow {
-    std::uint8_t* row = nullptr;
-    std::int64_t base = 0;
-    int n = 0;
-    int lowerOdd = 0;
-    std::vector<std::uint64_t> bits;
-
-    bool Load(std::uint8_t* st, const Geometry& g, int yl) {
-        if (yl < 0 || yl >= g.n) {
-            row = nullptr;
-            return false;
-        }
-        base = g.firstCross + yl * g.crossPerRow;
-        row = st + base;
-        n = g.n;
-        lowerOdd = yl & 1;
-        OpenBits(row, static_cast<int>(g.crossPerRow), bits);
-        return true;
-    }
-    const std::uint64_t* Bits() const { return bits.data(); }
-
-    void UpperRange(int a, int b, int& i0, int& i1) const {
-        if constexpr (K == 2) {
-            i0 = lowerOdd ? std::max(2 * a - 1, 0) : 2 * a;
-            i1 = lowerOdd ? 2 * b : std::min(2 * b + 1, 2 * n);
-        } else {
-            LowerRange(a, b, i0, i1);  // the same points stand above and below
-        }
-    }
-    void LowerRange(int a, int b, int& i0, int& i1) const {
-        if constexpr (K == 2) {
-            i0 = lowerOdd ? 2 * a : std::max(2 * a - 1, 0);
-            i1 = lowerOdd ? std::min(2 * b + 1, 2 * n) : 2 * b;
-        } else if constexpr (K == 3) {
-            // records stand at the points lowerOdd + 2k
-            i0 = (a - lowerOdd + 1) / 2;
-            i1 = b < lowerOdd ? -1 : std::min((b - lowerOdd) / 2, n);
-        } else {
-            i0 = a;
-            i1 = b;
-        }
-    }
-    int Lower(int j) const {
-        if constexpr (K == 2)
-            return (j % 2 == 1 && !lowerOdd) ? j / 2 + 1 : j / 2;
-        else if constexpr (K == 3)
-            return lowerOdd + 2 * j;
-        else
-            return j;
-    }
-    bool AnyBelowUpper(int a, int b) const {
-        int i0, i1;
-        UpperRange(a, b, i0, i1);
-        return AnyBits(Bits(), i0, i1);
-    }
-    bool AnyAboveLower(int a, int b) const {
-        int i0, i1;
-        LowerRange(a, b, i0, i1);
-        return AnyBits(Bits(), i0, i1);
-    }
-};
-
-// Walks one row of points as the scans see it, in order of x: runs of points joined by open
-// horizontal bonds, and the single points between them. For each such unit, run(a, b) or
-// point(x) is called with the points it covers.
-template <typename Run2, typename Point>
-inline void ForUnits(const RowRuns& h, int width, Run2&& run, Point&& point) {
-    int x = 0;
-    for (const Run& r : h) {
-        for (; x < r.a; ++x) point(x);
-        run(r.a, r.b + 1);  // bonds a..b join the points a..b+1
-        x = r.b + 2;
-    }
-    for (; x < width; ++x) point(x);
-}
-
-template <int K>
-void BondScan(std::uint8_t* st, const Geometry g, Band& band, const std::function<void()>& tick) {
-    const auto w = static_cast<std::size_t>(g.width);
-    std::vector<Label> pa(w, kNone), pb(w, kNone);
-    Label* prev = pa.data();
-    Label* cur = pb.data();
-    LabelTable& t = band.table;
-    RowRuns h;
-    CrossRow<K> down, up;
-    down.Load(st, g, band.y0 - 1);
-    for (int y = band.y0; y < band.y1; ++y) {
-        const std::int64_t hbase = y * g.horizontal;
-        h.Scan(st + hbase, static_cast<int>(g.horizontal));
-        up.Load(st, g, y);
-        const bool below = y > band.y0;
-        const bool seam = y == band.y0 && y > 0;
-        const std::uint8_t fh = RowFlags(y, g.n);
-        const std::uint8_t fd =
-            static_cast<std::uint8_t>((y == 1 ? kBottom : 0) | (y == g.n ? kTop : 0));
-        // Joins the unit of points a..b with the points below it; returns the unit's label.
-        auto joinBelow = [&](int a, int b) {
-            Label l = kNone;
-            int i0, i1;
-            down.UpperRange(a, b, i0, i1);
-            ForBits(down.Bits(), i0, i1, [&](int j) {
-                l = t.Join(l, prev[down.Lower(j)]);
-                t.Note(l, down.base + j, fd);
-                return true;
-            });
-            return l;
-        };
-        ForUnits(
-            h, g.width,
-            [&](int a, int b) {
-                Label l = below ? joinBelow(a, b) : kNone;
-                if (l == kNone) l = t.New();
-                t.Note(l, hbase + a, fh, static_cast<std::uint32_t>(b - a));
-                std::fill(cur + a, cur + b + 1, l);
-            },
-            [&](int x) {
-                Label l = below ? joinBelow(x, x) : kNone;
-                if (l == kNone &&
-                    ((seam && down.AnyBelowUpper(x, x)) || (up.row && up.AnyAboveLower(x, x))))
-                    l = t.New();
-                cur[x] = l;
-            });
-        if (y == band.y0) band.firstRow.assign(cur, cur + w);
-        std::swap(prev, cur);
-        std::swap(down, up);
-        tick();
-    }
-    band.lastRow.assign(prev, prev + w);
-}
-
-template <int K>
-void BondPaint(std::uint8_t* st, const Geometry g, const Band& band, const std::uint8_t* colourOf,
-               const std::function<void()>& tick) {
-    const auto w = static_cast<std::size_t>(g.width);
-    std::vector<std::uint8_t> pa(w, 0), pb(w, 0);
-    std::uint8_t* prev = pa.data();
-    std::uint8_t* cur = pb.data();
-    Label next = band.offset;
-    RowRuns h;
-    CrossRow<K> down, up;
-    down.Load(st, g, band.y0 - 1);
-    for (int y = band.y0; y < band.y1; ++y) {
-        std::uint8_t* hrow = st + y * g.horizontal;
-        h.Scan(hrow, static_cast<int>(g.horizontal));
-        up.Load(st, g, y);
-        const bool below = y > band.y0;
-        const bool seam = y == band.y0 && y > 0;
-        // The colour the unit a..b takes from the points below it, or 0.
-        auto colourBelow = [&](int a, int b) {
-            std::uint8_t c = 0;
-            int i0, i1;
-            down.UpperRange(a, b, i0, i1);
-            ForBits(down.Bits(), i0, i1, [&](int j) {
-                c = prev[down.Lower(j)];
-                return false;
-            });
-            return c;
-        };
-        // Every open record reaching down from a..b takes colour c.
-        auto paintBelow = [&](int a, int b, std::uint8_t c) {
-            if (!down.row) return;
-            int i0, i1;
-            down.UpperRange(a, b, i0, i1);
-            const auto open = static_cast<std::uint8_t>(kOpen | c);
-            for (int j = i0; j <= i1; ++j) down.row[j] = Open(down.row[j]) ? open : down.row[j];
-        };
-        ForUnits(
-            h, g.width,
-            [&](int a, int b) {
-                std::uint8_t c = below ? colourBelow(a, b) : 0;
-                if (c == 0) c = colourOf[next++];
-                std::memset(hrow + a, kOpen | c, static_cast<std::size_t>(b - a));
-                std::fill(cur + a, cur + b + 1, c);
-                paintBelow(a, b, c);
-            },
-            [&](int x) {
-                std::uint8_t c = below ? colourBelow(x, x) : 0;
-                if (c == 0 &&
-                    ((seam && down.AnyBelowUpper(x, x)) || (up.row && up.AnyAboveLower(x, x))))
-                    c = colourOf[next++];
-                cur[x] = c;
-                if (c != 0) paintBelow(x, x, c);
-            });
-        std::swap(prev, cur);
-        std::swap(down, up);
-        tick();
-    }
-}
-
-void BondSeam(const std::uint8_t* st, const Geometry& g, const Band& lower, const Band& upper,
-              LabelTable& t) {
-    const int y = upper.y0;
-    const std::uint8_t fd =
-        static_cast<std::uint8_t>((y == 1 ? kBottom : 0) | (y == g.n ? kTop : 0));
-    Reach r;
-    for (int x = 0; x < g.width; ++x) {
-        switch (g.kind) {
-            case 2:
-                BondsBelow<2>(g, x, y, r);
-                break;
-            case 3:
-                BondsBelow<3>(g, x, y, r);
-                break;
-            default:
-                BondsBelow<0>(g, x, y, r);
-                break;
-        }
-        for (int k = 0; k < r.n; ++k) {
-            if (!Open(st[r.pos[k]])) continue;
-            const Label u = upper.firstRow[static_cast<std::size_t>(x)] + upper.offset;
-            const Label d = lower.lastRow[static_cast<std::size_t>(r.x[k])] + lower.offset;
-            t.Note(t.Union(u, d), r.pos[k], fd);
+// The points of a row of `width` that a set link reaches from below: bit Upper(j) for every
+// set bit j, a word at a time.
+template <const RowLinks& L>
+void UpperPoints(const RowBits& links, std::int32_t width, RowBits& points) {
+    points.Clear(width);
+    const std::uint64_t* in = links.data();
+    std::uint64_t* out = points.data();
+    const std::size_t words = points.Words();
+    for (std::int32_t r = 0; r < L.period; ++r) {
+        const std::int32_t by = L.shift + L.upper[static_cast<std::size_t>(r)];
+        std::uint64_t last = 0;
+        for (std::size_t k = 0; k < words; ++k) {
+            std::uint64_t m;
+            if constexpr (L.period == 2)
+                m = EvenBits(in[2 * k] >> r) | EvenBits(in[2 * k + 1] >> r) << 32;
+            else if constexpr (L.columns == 2)
+                m = SpreadBits(in[k / 2] >> (k % 2 * 32));
+            else
+                m = in[k];
+            out[k] |= by == 0 ? m : (m << by | last >> (64 - by));
+            last = m;
         }
     }
 }
 
-// ---- driver --------------------------------------------------------------------------
-
-// Runs work(band, tick) for every band: band 0 on the calling thread, which alone talks to
-// the progress meter, the others on worker threads.
-void ForEachBand(std::vector<Band>& bands,
-                 const std::function<void(Band&, const std::function<void()>&)>& work,
-                 const std::function<void(std::int64_t)>& progress) {
-    std::atomic<std::int64_t> rows{0};
-    const std::function<void()> count = [&] { rows.fetch_add(1, std::memory_order_relaxed); };
-    const std::function<void()> mainTick = [&] {
-        rows.fetch_add(1, std::memory_order_relaxed);
-        progress(rows.load(std::memory_order_relaxed));
-    };
-    std::vector<std::thread> workers;
-    for (std::size_t i = 1; i < bands.size(); ++i)
-        workers.emplace_back([&, i] { work(bands[i], count); });
-    work(bands[0], mainTick);
-    if (!workers.empty()) {
-        std::atomic<bool> done{false};
-        std::thread joiner([&] {
-            for (auto& th : workers) th.join();
-            done = true;
+// Points are labelled for the bonds they hold: a point of row y gets a value when an open
+// horizontal bond or an open link down to row y-1 meets it. The points joined by open
+// horizontal bonds form a unit; a unit takes the values of the points its open links reach
+// below, and starts a cluster when none of them has one yet. A point below that has none
+// (its only open bonds lead up) takes the unit's value then, so the next unit reaching it
+// joins the same cluster; on a band's first row every point below counts as such a point.
+template <int K, typename Pass>
+void BondRows(std::uint8_t* st, const Shape& s, BandRunner::Rows rows, Pass& pass,
+              const Tick& tick) {
+    using Value = typename Pass::Value;
+    const auto w = static_cast<std::size_t>(s.width);
+    std::vector<Value> pa(w + 1, Pass::kEmpty), pb(w + 1, Pass::kEmpty);  // one spare at the end
+    Value* prev = pa.data();
+    Value* cur = pb.data();
+    RowBits hbits, down, reached;
+    RowRuns runs;
+    for (std::int32_t y = rows.y0; y < rows.y1; ++y) {
+        std::uint8_t* hrow = s.HorizontalRow(st, y);
+        const std::int64_t hbase = hrow - st;
+        hbits.Load(hrow, static_cast<std::int32_t>(s.horizontal));
+        runs.Find(hbits);
+        std::fill(cur, cur + w, Pass::kEmpty);
+        const std::uint8_t fh = s.RowFlags(y), fd = s.LinkFlags(y);
+        std::uint8_t* cross = y > 0 ? st + s.CrossBase(y - 1) : nullptr;
+        WithLinksBelow<K>(y, [&](auto parity) {
+            static constexpr const RowLinks& L = kLinks<K, decltype(parity)::value>;
+            const std::int64_t cbase = cross ? cross - st : 0;
+            std::uint32_t links = 0;
+            // The open link j down from the unit with value v.
+            auto link = [&](Value v, std::int32_t j) {
+                ++links;
+                Value& d = prev[L.Lower(j)];
+                if (d == Pass::kEmpty) {
+                    if (v == Pass::kEmpty)
+                        v = pass.New(cbase + j);
+                    else
+                        pass.NoteKey(v, cbase + j);
+                    d = v;
+                    return v;
+                }
+                return pass.Meet(v, d);
+            };
+            if (cross) down.Load(cross, s.linksPerRow);
+            for (const Run& r : runs) {  // bonds a..b join the points a..b+1
+                Value v = Pass::kEmpty;
+                links = 0;
+                if (cross) {
+                    const std::int32_t j0 = L.FirstUpperFrom(r.a);
+                    const std::int32_t j1 = std::min(L.LastUpperTo(r.b + 1), s.linksPerRow - 1);
+                    down.ForEach(j0, j1, [&](std::int32_t j) { v = link(v, j); });
+                }
+                if (v == Pass::kEmpty)
+                    v = pass.New(hbase + r.a);
+                else
+                    pass.NoteKey(v, hbase + r.a);
+                pass.NoteElements(v, static_cast<std::uint32_t>(r.b - r.a + 1) + links,
+                                  static_cast<std::uint8_t>(fh | (links ? fd : 0)));
+                std::fill(cur + r.a, cur + r.b + 2, v);
+            }
+            // Single points with an open link down: points reached from below and in no run.
+            if (cross) {
+                UpperPoints<L>(down, s.width, reached);
+                const std::uint64_t* h = hbits.data();
+                std::uint64_t* p = reached.data();
+                std::uint64_t carry = 0;
+                for (std::size_t k = 0; k < reached.Words(); ++k) {
+                    p[k] &= ~(h[k] | (h[k] << 1) | carry);
+                    carry = h[k] >> 63;
+                }
+                reached.ForEach([&](std::int32_t x) {
+                    Value v = Pass::kEmpty;
+                    links = 0;
+                    for (std::int32_t r = 0; r < L.period; ++r) {
+                        const std::int32_t d = x - L.shift - L.upper[static_cast<std::size_t>(r)];
+                        if (d < 0 || d % L.columns != 0) continue;
+                        const std::int32_t j = d / L.columns * L.period + r;
+                        if (j < s.linksPerRow && down.Test(j)) v = link(v, j);
+                    }
+                    cur[x] = v;
+                    pass.NoteElements(v, links, fd);
+                });
+            }
+            pass.template BondRow<L>(s, hrow, cross, cur);
         });
-        while (!done.load()) {
-            progress(rows.load(std::memory_order_relaxed));
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        joiner.join();
+        pass.Row(y == rows.y0, y == rows.y1 - 1,
+                 [&](std::vector<Label>& points) { points.assign(cur, cur + w); });
+        std::swap(prev, cur);
+        tick();
     }
-    progress(rows.load());
 }
+
+// ---- seams ---------------------------------------------------------------------------
+
+// Joins the labels across the seam between two bands: for every link between the lower
+// band's last row and the upper band's first row that is open (bonds) or joins two open
+// sites, the labels at its two ends. A lower end without a label (a point whose only open
+// bonds lead up) takes the upper end's label, as it would have within a band.
+template <int K>
+void JoinSeam(const std::uint8_t* st, const Shape& s, bool bonds, std::int32_t y, BandLabels& lower,
+              const BandLabels& upper, LabelTable& t) {
+    WithLinksBelow<K>(y, [&](auto parity) {
+        static constexpr const RowLinks& L = kLinks<K, decltype(parity)::value>;
+        const std::int32_t count = L.Count(s.width);
+        const std::uint8_t* cross = st + s.CrossBase(y - 1);
+        for (std::int32_t j = 0; j < count; ++j) {
+            if (bonds && !(cross[j] & kOpen)) continue;
+            const Label u = upper.firstRow[static_cast<std::size_t>(L.Upper(j))];
+            Label& d = lower.lastRow[static_cast<std::size_t>(L.Lower(j))];
+            if (u == kNone) continue;
+            if (d == kNone) {
+                if (bonds) d = u + upper.offset - lower.offset;
+                continue;
+            }
+            t.Union(u + upper.offset, d + lower.offset);
+        }
+    });
+}
+
+// ---- colours -------------------------------------------------------------------------
 
 // Address space for n elements, backed by huge pages as it is touched: small pages make the
 // first touch of a large table slower than the scan that fills it.
@@ -617,31 +402,14 @@ void Reserve(std::vector<T>& v, std::size_t n) {
     detail::AdviseHugePages(v.data(), v.capacity() * sizeof(T));
 }
 
-// One table for all bands, band after band. Band 0's vectors were reserved for every label a
-// lattice can have (address space only: untouched pages cost no memory), so the others are
-// appended without moving anything.
-LabelTable MergeTables(std::vector<Band>& bands) {
-    LabelTable all = std::move(bands[0].table);
-    for (std::size_t i = 1; i < bands.size(); ++i) {
-        Band& b = bands[i];
-        b.offset = static_cast<Label>(all.parent.size());
-        for (Label p : b.table.parent) all.parent.push_back(p + b.offset);
-        all.key.insert(all.key.end(), b.table.key.begin(), b.table.key.end());
-        all.count.insert(all.count.end(), b.table.count.begin(), b.table.count.end());
-        all.flags.insert(all.flags.end(), b.table.flags.begin(), b.table.flags.end());
-        b.table = LabelTable();
-    }
-    return all;
-}
-
 inline std::uint8_t ColourOfRank(int first, std::int64_t rank) {
     return static_cast<std::uint8_t>((first - 1 + rank % 126) % 126 + 1);
 }
 
 // Final colour of every provisional label. Roots are numbered by the first element of
 // their cluster: the label order itself for sites, the smallest bond position for bonds.
-std::vector<std::uint8_t> ResolveColours(LabelTable& t, bool bonds, std::int64_t elementCount,
-                                         int first, std::int64_t& clusters, ClusterStats* stats) {
+std::vector<std::uint8_t> ResolveColours(LabelTable& t, std::int64_t elementCount, int first,
+                                         std::int64_t& clusters, ClusterStats* stats) {
     const std::size_t n = t.parent.size();
     clusters = 0;
     for (std::size_t l = 0; l < n; ++l) {
@@ -652,7 +420,7 @@ std::vector<std::uint8_t> ResolveColours(LabelTable& t, bool bonds, std::int64_t
             ++clusters;
             continue;
         }
-        if (bonds) t.key[r] = std::min(t.key[r], t.key[l]);
+        if (t.keys) t.key[r] = std::min(t.key[r], t.key[l]);
         if (t.stats) {
             t.count[r] += t.count[l];
             t.flags[r] |= t.flags[l];
@@ -664,11 +432,12 @@ std::vector<std::uint8_t> ResolveColours(LabelTable& t, bool bonds, std::int64_t
         for (std::size_t l = 0; l < n; ++l) {
             if (static_cast<std::size_t>(t.parent[l]) != l) continue;
             stats->largest = std::max<std::int64_t>(stats->largest, t.count[l]);
-            stats->spanning = stats->spanning || t.flags[l] == (kBottom | kTop);
+            stats->spanning =
+                stats->spanning || t.flags[l] == (LabelTable::kBottom | LabelTable::kTop);
         }
     }
     std::vector<std::uint8_t> colourOf(n);
-    if (!bonds) {
+    if (!t.keys) {
         std::int64_t rank = 0;
         for (std::size_t l = 0; l < n; ++l) {
             const auto r = static_cast<std::size_t>(t.parent[l]);
@@ -703,61 +472,63 @@ std::vector<std::uint8_t> ResolveColours(LabelTable& t, bool bonds, std::int64_t
     return colourOf;
 }
 
+// ---- driver --------------------------------------------------------------------------
+
 template <int K>
-std::int64_t LabelKind(Lattice& lattice, const Geometry& g, std::vector<Band>& bands, int first,
+std::int64_t LabelKind(Lattice& lattice, const Shape& s, const BandRunner& runner, int first,
                        ProgressMeter* meter, ClusterStats* stats) {
     const bool bonds = lattice.Layout().Bonds();
     std::uint8_t* st = lattice.States();
     const std::int64_t count = lattice.Count();
-    const std::int64_t rows = g.n + 1;
+    const std::int64_t rows = s.n + 1;
     auto progress = [&](std::int64_t base) {
         return [=](std::int64_t done) {
             if (meter) meter->Reach(std::min(count - 1, (base + done) * count / (2 * rows)));
         };
     };
     if (meter) meter->Reach(0);
-    // A label per point at most: reserve that much address space so the tables never move.
-    for (auto& b : bands) {
-        LabelTable& t = b.table;
+    // Walks every band with the pass that make(band) gives.
+    auto walk = [&](auto make, std::int64_t base) {
+        runner.Run(
+            [&](std::size_t i, const Tick& tick) {
+                auto pass = make(i);
+                if (bonds)
+                    BondRows<K>(st, s, runner.Bands()[i], pass, tick);
+                else
+                    SiteRows<K>(st, s, runner.Bands()[i], pass, tick);
+            },
+            progress(base));
+    };
+
+    std::vector<BandLabels> bands(runner.size());
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        // A label per point at most: reserve that much address space so the tables never
+        // move (band 0's for all bands, which are appended to it).
+        LabelTable& t = bands[i].table;
         t.keys = bonds;
         t.stats = stats != nullptr;
-        const auto most = static_cast<std::size_t>(&b == &bands[0] ? rows : b.y1 - b.y0) *
-                          static_cast<std::size_t>(g.width);
+        const BandRunner::Rows r = runner.Bands()[i];
+        const auto most = static_cast<std::size_t>(i == 0 ? rows : r.y1 - r.y0) *
+                          static_cast<std::size_t>(s.width);
         Reserve(t.parent, most);
         if (t.keys) Reserve(t.key, most);
         if (t.stats) Reserve(t.count, most), Reserve(t.flags, most);
     }
-    ForEachBand(
-        bands,
-        [&](Band& b, const std::function<void()>& tick) {
-            if (bonds)
-                BondScan<K>(st, g, b, tick);
-            else
-                SiteScan<K>(st, g, b, tick);
-        },
-        progress(0));
+    walk([&](std::size_t i) { return LabelPass(bands[i]); }, 0);
 
-    LabelTable table = MergeTables(bands);
+    LabelTable table = std::move(bands[0].table);
     for (std::size_t i = 1; i < bands.size(); ++i) {
-        if (bonds)
-            BondSeam(st, g, bands[i - 1], bands[i], table);
-        else
-            SiteSeam(g, bands[i - 1], bands[i], table);
+        bands[i].offset = static_cast<Label>(table.parent.size());
+        table.Append(bands[i].table);
+        bands[i].table = LabelTable();
     }
+    for (std::size_t i = 1; i < bands.size(); ++i)
+        JoinSeam<K>(st, s, bonds, runner.Bands()[i].y0, bands[i - 1], bands[i], table);
     std::int64_t clusters = 0;
-    const std::vector<std::uint8_t> colourOf =
-        ResolveColours(table, bonds, count, first, clusters, stats);
+    const std::vector<std::uint8_t> colourOf = ResolveColours(table, count, first, clusters, stats);
     table = LabelTable();
 
-    ForEachBand(
-        bands,
-        [&](Band& b, const std::function<void()>& tick) {
-            if (bonds)
-                BondPaint<K>(st, g, b, colourOf.data(), tick);
-            else
-                SitePaint<K>(st, g, b, colourOf.data(), tick);
-        },
-        progress(rows));
+    walk([&](std::size_t i) { return PaintPass(colourOf.data(), bands[i].offset); }, rows);
     if (meter) meter->Reach(count - 1);
     return clusters;
 }
@@ -781,36 +552,17 @@ void ClusterLabeller::Label(Lattice& lattice, std::int8_t& nextColour, ProgressM
         if (options.stats) *options.stats = ClusterStats{};
         return;
     }
-    Geometry g;
-    g.kind = layout.Kind() == 1 ? 0 : layout.Kind();
-    g.n = layout.N();
-    g.width = layout.RowWidth();
-    g.horizontal = layout.HorizontalPerRow();
-    g.firstCross = layout.FirstCrossBond();
-    g.crossPerRow = layout.CrossPerRow();
-
-    int threads = options.threads > 0 ? options.threads
-                                      : static_cast<int>(std::thread::hardware_concurrency());
-    threads = std::clamp(threads, 1, 64);
-    const int rows = g.n + 1;
-    const int bandCount = std::clamp(rows / 64, 1, threads);
-    std::vector<Band> bands(static_cast<std::size_t>(bandCount));
-    for (int i = 0; i < bandCount; ++i) {
-        bands[static_cast<std::size_t>(i)].y0 = rows * i / bandCount;
-        bands[static_cast<std::size_t>(i)].y1 = rows * (i + 1) / bandCount;
-    }
-    std::int64_t clusters = 0;
-    switch (g.kind) {
-        case 2:
-            clusters = LabelKind<2>(lattice, g, bands, nextColour, meter, options.stats);
-            break;
-        case 3:
-            clusters = LabelKind<3>(lattice, g, bands, nextColour, meter, options.stats);
-            break;
-        default:
-            clusters = LabelKind<0>(lattice, g, bands, nextColour, meter, options.stats);
-            break;
-    }
+    Shape s;
+    s.n = layout.N();
+    s.width = layout.RowWidth();
+    s.horizontal = layout.HorizontalPerRow();
+    s.firstCross = layout.FirstCrossBond();
+    s.linksPerRow = layout.CrossPerRow();
+    const BandRunner runner(s.n + 1, options.threads);
+    const std::int64_t clusters = WithLatticeKind(layout.Kind(), [&](auto kind) {
+        return LabelKind<decltype(kind)::value>(lattice, s, runner, nextColour, meter,
+                                                options.stats);
+    });
     nextColour = ColourAfter(nextColour, clusters);
 }
 

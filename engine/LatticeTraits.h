@@ -17,7 +17,7 @@ namespace zorvi {
 // the neighbours in the next row. Everything that needs the neighbours of a point reads them
 // from here.
 struct RowLinks {
-    std::int32_t period;   // links in one repeat of the pattern: 1 or 2
+    std::int32_t period;   // links in one repeat of the pattern: 1 or 2 (j >= 0)
     std::int32_t columns;  // points the pattern advances per repeat: 1 or 2
     std::int32_t shift;    // x of the first repeat
     // Per link of a repeat, its lower and upper point, counted from the repeat's first x.
@@ -25,12 +25,8 @@ struct RowLinks {
     std::array<std::int8_t, 2> upper;
 
     // Lower (in row y) and upper (in row y+1) point of link j, j >= 0.
-    constexpr std::int32_t Lower(std::int32_t j) const {
-        return columns * (j / period) + shift + lower[static_cast<std::size_t>(j % period)];
-    }
-    constexpr std::int32_t Upper(std::int32_t j) const {
-        return columns * (j / period) + shift + upper[static_cast<std::size_t>(j % period)];
-    }
+    constexpr std::int32_t Lower(std::int32_t j) const { return Point(lower, j); }
+    constexpr std::int32_t Upper(std::int32_t j) const { return Point(upper, j); }
 
     // Lower and upper points never decrease with j, so the links of a range of points are a
     // range of links. The first link whose upper (lower) point is at least x, and the last
@@ -47,25 +43,27 @@ struct RowLinks {
     }
 
   private:
+    constexpr std::int32_t Point(const std::array<std::int8_t, 2>& at, std::int32_t j) const {
+        if (period == 1) return columns * j + shift + at[0];
+        return columns * (j >> 1) + shift + ((j & 1) ? at[1] : at[0]);
+    }
     constexpr std::int32_t FirstFrom(const std::array<std::int8_t, 2>& at, std::int32_t x) const {
-        std::int32_t best = -1;
-        for (std::int32_t r = 0; r < period; ++r) {
+        const auto one = [&](std::int32_t r) {
             const std::int32_t d = x - shift - at[static_cast<std::size_t>(r)];
-            const std::int32_t g = d <= 0 ? 0 : (d + columns - 1) / columns;
-            const std::int32_t j = g * period + r;
-            if (best < 0 || j < best) best = j;
-        }
-        return best;
+            return (d <= 0 ? 0 : (columns == 1 ? d : (d + 1) >> 1)) * period + r;
+        };
+        if (period == 1) return one(0);
+        const std::int32_t j0 = one(0), j1 = one(1);
+        return j0 < j1 ? j0 : j1;
     }
     constexpr std::int32_t LastTo(const std::array<std::int8_t, 2>& at, std::int32_t x) const {
-        std::int32_t best = -1;
-        for (std::int32_t r = 0; r < period; ++r) {
+        const auto one = [&](std::int32_t r) {
             const std::int32_t d = x - shift - at[static_cast<std::size_t>(r)];
-            if (d < 0) continue;
-            const std::int32_t j = d / columns * period + r;
-            if (j > best) best = j;
-        }
-        return best;
+            return d < 0 ? -1 : (columns == 1 ? d : d >> 1) * period + r;
+        };
+        if (period == 1) return one(0);
+        const std::int32_t j0 = one(0), j1 = one(1);
+        return j0 > j1 ? j0 : j1;
     }
 };
 
