@@ -21,6 +21,8 @@ namespace zorvi::cli {
 
 namespace {
 
+const char* programName = "zorvi-cli sweep";
+
 const std::string& Value(const std::vector<std::string>& args, std::size_t& i) {
     if (i + 1 >= args.size()) throw SweepUsageError(args[i] + " needs a value");
     return args[++i];
@@ -40,7 +42,7 @@ class ProgressLine : public SweepObserver {
 bool WriteFile(const std::string& path, const std::string& text) {
     std::string reason;
     if (SafeFileWriter::WriteFile(path, text.data(), text.size(), &reason)) return true;
-    std::fprintf(stderr, "zorvi-cli sweep: cannot write %s: %s\n", path.c_str(), reason.c_str());
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", programName, path.c_str(), reason.c_str());
     return false;
 }
 
@@ -141,10 +143,10 @@ PercolationSweep::Status SweepCommand::Run(SweepTotals& totals, std::int64_t fir
     ProgressLine line;
     const auto status = sweep.Run(totals, progress_ && show ? &line : nullptr, first, stride);
     if (status == PercolationSweep::Status::NoMemory)
-        std::fprintf(stderr, "zorvi-cli sweep: not enough memory for one realisation (%.0f MiB)\n",
+        std::fprintf(stderr, "%s: not enough memory for one realisation (%.0f MiB)\n", programName,
                      static_cast<double>(sweep.BytesPerRealisation()) / 1048576.0);
     else if (status == PercolationSweep::Status::Invalid)
-        std::fprintf(stderr, "zorvi-cli sweep: %s\n", sweep.Problem().c_str());
+        std::fprintf(stderr, "%s: %s\n", programName, sweep.Problem().c_str());
     return status;
 }
 
@@ -256,6 +258,14 @@ const char* SweepCommand::Help() {
            "Bad options exit with 2 and write nothing.\n";
 }
 
+void SweepCommand::SetProgramName(const char* name) {
+    programName = name;
+}
+
+const char* SweepCommand::ProgramName() {
+    return programName;
+}
+
 int SweepCommand::Main(const std::vector<std::string>& args) {
     try {
         SweepCommand command(args, 1);
@@ -270,7 +280,7 @@ int SweepCommand::Main(const std::vector<std::string>& args) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return command.Report(totals, seconds);
     } catch (const SweepUsageError& e) {
-        std::fprintf(stderr, "zorvi-cli sweep: %s\n", e.what());
+        std::fprintf(stderr, "%s: %s\n", programName, e.what());
         return kUsageExit;
     }
 }

@@ -42,6 +42,9 @@ class SweepCommand {
     static const char* Help();
     // zorvi-cli sweep ...
     static int Main(const std::vector<std::string>& args);
+    // The name messages start with ("zorvi-cli sweep" unless changed).
+    static void SetProgramName(const char* name);
+    static const char* ProgramName();
 
   private:
     std::string Json(const SweepResult& r, double seconds) const;

@@ -1,0 +1,76 @@
+// zorvi-sweep: `zorvi-cli sweep` spread over the processes of an MPI job. Process k runs
+// realisations k, k + K, k + 2K, ...; the exact totals are gathered on process 0 and added in
+// process order, so the output is that of zorvi-cli sweep with the same options, byte for
+// byte apart from the time taken.
+//
+//   mpirun -np K zorvi-sweep --lattice square --mode site --size 512 --runs 10000 --json
+#include <mpi.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "SweepCommand.h"
+
+namespace {
+
+int Sweep(const std::vector<std::string>& args, int rank, int processes) {
+    using zorvi::cli::SweepCommand;
+    // Every process reads the same options, so all of them agree on whether they are good.
+    const std::size_t first = !args.empty() && args[0] == "sweep" ? 1 : 0;
+    SweepCommand command(args, first);
+    if (command.HelpAsked()) {
+        if (rank == 0)
+            std::printf("Usage: mpirun -np K zorvi-sweep [options of zorvi-cli sweep]\n\n%s",
+                        SweepCommand::Help());
+        return 0;
+    }
+    // One seed for all: process 0's (its clock's, when no --seed is given).
+    std::uint32_t seed = command.Settings().seed;
+    MPI_Bcast(&seed, 1, MPI_UINT32_T, 0, MPI_COMM_WORLD);
+    command.SetSeed(seed);
+
+    const double start = MPI_Wtime();
+    const std::size_t grid = command.Settings().grid.size();
+    zorvi::SweepTotals totals(grid);
+    const bool ran =
+        command.Run(totals, rank, processes, rank == 0) == zorvi::PercolationSweep::Status::Done;
+    int allRan = ran ? 1 : 0;
+    MPI_Allreduce(MPI_IN_PLACE, &allRan, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+    if (!allRan) return 1;
+
+    const std::vector<std::uint64_t> mine = totals.Pack();
+    const int words = static_cast<int>(mine.size());
+    std::vector<std::uint64_t> all(rank == 0 ? mine.size() * static_cast<std::size_t>(processes)
+                                             : 0);
+    MPI_Gather(mine.data(), words, MPI_UINT64_T, all.data(), words, MPI_UINT64_T, 0,
+               MPI_COMM_WORLD);
+    if (rank != 0) return 0;
+    zorvi::SweepTotals merged(grid);
+    for (int k = 0; k < processes; ++k) {
+        const auto begin = all.begin() + static_cast<std::ptrdiff_t>(k) * words;
+        merged.Merge(zorvi::SweepTotals::Unpack({begin, begin + words}, grid));
+    }
+    return command.Report(merged, MPI_Wtime() - start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    MPI_Init(&argc, &argv);
+    int rank = 0, processes = 1;
+    MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+    MPI_Comm_size(MPI_COMM_WORLD, &processes);
+    zorvi::cli::SweepCommand::SetProgramName("zorvi-sweep");
+    int code = 0;
+    try {
+        code = Sweep(std::vector<std::string>(argv + 1, argv + argc), rank, processes);
+    } catch (const zorvi::cli::SweepUsageError& e) {
+        if (rank == 0) std::fprintf(stderr, "zorvi-sweep: %s\n", e.what());
+        code = zorvi::cli::SweepCommand::kUsageExit;
+    }
+    // The exit code of process 0 is the job's.
+    MPI_Bcast(&code, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    MPI_Finalize();
+    return code;
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# zorvi-sweep under MPI prints what zorvi-cli sweep prints, apart from the time taken, for
+# 1, 2 and 3 processes.
+set -u
+cli="$1"
+mpi="$2"
+mpirun="$3"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+passed=0
+failed=0
+check() {
+    local name="$1"; shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
+}
+untimed() { sed -e 's/, "seconds": [-0-9.eE+]*}$/}/' -e '/^seconds: /d' "$1"; }
+
+json_opts=(--lattice triangular --mode bond --size 24 --runs 7 --seed -3 --points 11 --json)
+text_opts=(--lattice carpet --mode site --size 27 --runs 5 --seed 9
+           --prob-from 0.5 --prob-to 0.7 --prob-step 0.01)
+"$cli" sweep "${json_opts[@]}" > "$tmp/cli.json"
+"$cli" sweep "${text_opts[@]}" --csv "$tmp/cli.csv" > "$tmp/cli.txt"
+for k in 1 2 3; do
+    run=("$mpirun" --oversubscribe --allow-run-as-root -np "$k" "$mpi")
+    "${run[@]}" "${json_opts[@]}" > "$tmp/mpi$k.json" 2> "$tmp/err$k"
+    check "json, $k processes" cmp -s <(untimed "$tmp/cli.json") <(untimed "$tmp/mpi$k.json")
+    check "json, $k processes, timed" grep -q '"seconds": ' "$tmp/mpi$k.json"
+    "${run[@]}" "${text_opts[@]}" --csv "$tmp/mpi$k.csv" > "$tmp/mpi$k.txt" 2>> "$tmp/err$k"
+    check "summary, $k processes" cmp -s <(untimed "$tmp/cli.txt") <(untimed "$tmp/mpi$k.txt")
+    check "csv, $k processes" cmp -s "$tmp/cli.csv" "$tmp/mpi$k.csv"
+done
+"$mpirun" --oversubscribe --allow-run-as-root -np 2 "$mpi" --lattice square --mode site \
+    --size 8 > "$tmp/bad.out" 2> "$tmp/bad.err"
+code=$?
+check "bad options exit 2 with one message and no output" \
+    bash -c "[ $code -eq 2 ] && [ ! -s '$tmp/bad.out' ] && [ \$(grep -c 'zorvi-sweep:' '$tmp/bad.err') -eq 1 ]"
+[ "$failed" -eq 0 ] || cat "$tmp"/err*
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
