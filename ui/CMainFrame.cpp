@@ -22,6 +22,7 @@
 #include "COptionDialogBar.h"
 #include "COptionFrameWnd.h"
 #include "COptionSheet.h"
+#include "CStatisticsWindow.h"
 #include "CViewModeDialogBar.h"
 #include "CZorviStatusBar.h"
 #include "CZorviView.h"
@@ -162,6 +163,8 @@ void CMainFrame::BuildMenus() {
             &QAction::triggered, view_, &CZorviView::OnOptionsViewMode);
     connect(AddCommand(options, ID_OPTIONS_IMAGE_OUTPUT, QStringLiteral("画像出力の設定(&B)...")),
             &QAction::triggered, outputs_, &OutputCommands::ImageOutputOptions);
+    connect(AddCommand(options, ID_OPTIONS_STATISTICS, QStringLiteral("統計(&T)...")),
+            &QAction::triggered, this, &CMainFrame::OnOptionsStatistics);
     options->addSeparator();
     connect(AddCommand(options, ID_EDIT_COPY_IMAGE, QStringLiteral("画像をコピー(&C)"),
                        Key(Qt::CTRL | Qt::Key_C)),
@@ -413,6 +416,14 @@ bool CMainFrame::SaveFile(const QString& path) {
 }
 
 // ---- parameters ---------------------------------------------------------------------------
+
+void CMainFrame::OnOptionsStatistics() {
+    if (!statistics_) statistics_ = new CStatisticsWindow(store_, this);
+    statistics_->StartFrom(doc_.params);
+    statistics_->show();
+    statistics_->raise();
+    statistics_->activateWindow();
+}
 
 void CMainFrame::OnOptionsParameters() {
     COptionDialog dlg(this);

@@ -20,6 +20,7 @@ namespace zorvi {
 
 class COptionDialogBar;
 class COptionFrameWnd;
+class CStatisticsWindow;
 class CViewModeDialogBar;
 class CZorviStatusBar;
 class CZorviView;
@@ -50,6 +51,7 @@ enum CommandId : int {
     ID_VIEW_STATUS_BAR = 59393,
     ID_VIEW_OPTION_WINDOW = 32795,
     ID_HELP_SHOW = 32780,
+    ID_OPTIONS_STATISTICS = 32810,
 };
 
 // The program's only top-level window: the band container with the menu bar (and the dialog
@@ -101,6 +103,8 @@ class CMainFrame : public QMainWindow, public DocumentHost, public SettingsTarge
     CZorviDoc::OpenResult OpenFile(const QString& path);
     bool SaveFile(const QString& path);
     void OnOptionsParameters();
+    // Opens the statistics window with the current lattice, kind and size.
+    void OnOptionsStatistics();
     void OnViewMenuBar();
     void OnViewDialogBar();
     void OnViewStatusBar();
@@ -167,6 +171,7 @@ class CMainFrame : public QMainWindow, public DocumentHost, public SettingsTarge
 
     CZorviDoc& doc_;
     QSettingsStore& store_;
+    CStatisticsWindow* statistics_ = nullptr;
     std::array<ProfileSetting, 3> m_barSettings;
     CZorviStatusBar* m_wndStatusBar = nullptr;
     CZorviView* view_ = nullptr;

@@ -1,0 +1,373 @@
+#include "CStatisticsWindow.h"
+
+#include <QAreaSeries>
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "RandomSource.h"
+#include "SettingsStore.h"
+#include "SimulationParameters.h"
+#include "SweepTable.h"
+
+namespace zorvi {
+
+namespace {
+
+QDoubleSpinBox* Probability(QWidget* parent, const QString& name, double value) {
+    auto* box = new QDoubleSpinBox(parent);
+    box->setObjectName(name);
+    box->setRange(0.0, 1.0);
+    box->setDecimals(4);
+    box->setSingleStep(0.01);
+    box->setValue(value);
+    return box;
+}
+
+// A vertical band from lo to hi over the chart's height, and a line at the mean.
+void MarkThreshold(QChart* chart, QValueAxis* x, QValueAxis* y, const SweepResult& r) {
+    const double top = y->max(), bottom = y->min();
+    auto* lower = new QLineSeries;
+    auto* upper = new QLineSeries;
+    lower->append(r.threshold.lo, bottom);
+    lower->append(r.threshold.hi, bottom);
+    upper->append(r.threshold.lo, top);
+    upper->append(r.threshold.hi, top);
+    auto* band = new QAreaSeries(upper, lower);
+    band->setName(QStringLiteral("95 %区間"));
+    band->setColor(QColor(255, 160, 0, 60));
+    band->setBorderColor(QColor(255, 160, 0, 120));
+    auto* mean = new QLineSeries;
+    mean->setName(QStringLiteral("閾値 %1").arg(r.threshold.mean, 0, 'f', 4));
+    mean->append(r.threshold.mean, bottom);
+    mean->append(r.threshold.mean, top);
+    mean->setPen(QPen(QColor(200, 80, 0), 1.5, Qt::DashLine));
+    for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{band, mean}) {
+        chart->addSeries(s);
+        s->attachAxis(x);
+        s->attachAxis(y);
+    }
+}
+
+QValueAxis* Axis(QChart* chart, Qt::Alignment side, const QString& title, double lo, double hi) {
+    auto* axis = new QValueAxis;
+    axis->setTitleText(title);
+    axis->setRange(lo, hi);
+    chart->addAxis(axis, side);
+    return axis;
+}
+
+QLineSeries* Curve(QChart* chart, const QString& name, QValueAxis* x, QValueAxis* y,
+                   const SweepResult& r, double SweepResult::Estimate::*field,
+                   SweepResult::Estimate SweepResult::Point::*observable) {
+    auto* s = new QLineSeries;
+    s->setName(name);
+    for (const auto& pt : r.points) s->append(pt.p, (pt.*observable).*field);
+    chart->addSeries(s);
+    s->attachAxis(x);
+    s->attachAxis(y);
+    return s;
+}
+
+}  // namespace
+
+CStatisticsWindow::CStatisticsWindow(SettingsStore& store, QWidget* parent)
+    : QWidget(parent, Qt::Window), store_(store) {
+    setObjectName(QStringLiteral("statisticsWindow"));
+    setWindowTitle(QStringLiteral("統計"));
+    runsSetting_.ReadIntSetting(store_, 100);
+    fromSetting_.ReadRealSetting(store_, 0.0);
+    toSetting_.ReadRealSetting(store_, 1.0);
+    stepSetting_.ReadRealSetting(store_, 0.01);
+    BuildInputs();
+    resize(900, 760);
+}
+
+CStatisticsWindow::~CStatisticsWindow() {
+    if (thread_) {
+        cancel_.store(true);
+        thread_->wait();
+    }
+}
+
+void CStatisticsWindow::BuildInputs() {
+    auto* layout = new QVBoxLayout(this);
+    auto* inputs = new QHBoxLayout;
+    layout->addLayout(inputs);
+
+    auto* form = new QFormLayout;
+    lattice_ = new QComboBox(this);
+    lattice_->setObjectName(QStringLiteral("statisticsLattice"));
+    lattice_->addItems({QStringLiteral("正方格子"),
+                        QStringLiteral("シェルピンスキーカーペット格子"), QStringLiteral("3角格子"),
+                        QStringLiteral("6角格子")});
+    form->addRow(QStringLiteral("格子の種類"), lattice_);
+    auto* kinds = new QHBoxLayout;
+    kind_ = new QButtonGroup(this);
+    const QString kindNames[] = {QStringLiteral("BOND パーコレーション"),
+                                 QStringLiteral("SITE パーコレーション")};
+    for (int i = 0; i < 2; ++i) {
+        auto* radio = new QRadioButton(kindNames[i], this);
+        radio->setObjectName(i == 0 ? QStringLiteral("statisticsBond")
+                                    : QStringLiteral("statisticsSite"));
+        kind_->addButton(radio, i);  // the radio index is the negation of Mode
+        kinds->addWidget(radio);
+    }
+    kind_->button(0)->setChecked(true);
+    form->addRow(QStringLiteral("パーコレーションの種類"), kinds);
+    size_ = new QSpinBox(this);
+    size_->setObjectName(QStringLiteral("statisticsSize"));
+    size_->setRange(kMinSize, kMaxSize);
+    form->addRow(QStringLiteral("大きさ(&N)"), size_);
+    runs_ = new QSpinBox(this);
+    runs_->setObjectName(QStringLiteral("statisticsRuns"));
+    runs_->setRange(1, 1000000);
+    runs_->setValue(std::clamp(runsSetting_.Int(), 1, 1000000));
+    form->addRow(QStringLiteral("試行回数(&R)"), runs_);
+    auto* range = new QHBoxLayout;
+    from_ = Probability(this, QStringLiteral("statisticsFrom"), fromSetting_.Real());
+    to_ = Probability(this, QStringLiteral("statisticsTo"), toSetting_.Real());
+    step_ = Probability(this, QStringLiteral("statisticsStep"), stepSetting_.Real());
+    step_->setRange(0.0001, 1.0);
+    step_->setSingleStep(0.001);
+    range->addWidget(from_);
+    range->addWidget(new QLabel(QStringLiteral("から"), this));
+    range->addWidget(to_);
+    range->addWidget(new QLabel(QStringLiteral("まで、刻み"), this));
+    range->addWidget(step_);
+    auto* rangeLabel = new QLabel(QStringLiteral("開く確率(&P)"), this);
+    rangeLabel->setBuddy(from_);
+    form->addRow(rangeLabel, range);
+    inputs->addLayout(form, 1);
+
+    auto* buttons = new QVBoxLayout;
+    run_ = new QPushButton(QStringLiteral("実行"), this);
+    run_->setObjectName(QStringLiteral("statisticsRun"));
+    cancelButton_ = new QPushButton(QStringLiteral("キャンセル"), this);
+    cancelButton_->setObjectName(QStringLiteral("statisticsCancel"));
+    cancelButton_->setEnabled(false);
+    saveCsv_ = new QPushButton(QStringLiteral("表をCSVで保存(&C)..."), this);
+    saveCsv_->setObjectName(QStringLiteral("statisticsSaveCsv"));
+    saveChart_ = new QPushButton(QStringLiteral("グラフを画像で保存(&G)..."), this);
+    saveChart_->setObjectName(QStringLiteral("statisticsSaveChart"));
+    saveCsv_->setEnabled(false);
+    saveChart_->setEnabled(false);
+    for (QPushButton* b : {run_, cancelButton_, saveCsv_, saveChart_}) buttons->addWidget(b);
+    buttons->addStretch();
+    inputs->addLayout(buttons);
+
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("statisticsProgress"));
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    layout->addWidget(progress_);
+    summary_ = new QLabel(this);
+    summary_->setObjectName(QStringLiteral("statisticsSummary"));
+    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(summary_);
+
+    charts_ = new QWidget(this);
+    auto* chartLayout = new QVBoxLayout(charts_);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    spanView_ = new QChartView(charts_);
+    sizeView_ = new QChartView(charts_);
+    for (QChartView* v : {spanView_, sizeView_}) {
+        v->setRenderHint(QPainter::Antialiasing);
+        v->setMinimumHeight(240);
+        chartLayout->addWidget(v);
+    }
+    layout->addWidget(charts_, 1);
+
+    connect(run_, &QPushButton::clicked, this, &CStatisticsWindow::Run);
+    connect(cancelButton_, &QPushButton::clicked, this, &CStatisticsWindow::Cancel);
+    connect(saveCsv_, &QPushButton::clicked, this, &CStatisticsWindow::AskSaveCsv);
+    connect(saveChart_, &QPushButton::clicked, this, &CStatisticsWindow::AskSaveChart);
+    for (QSpinBox* s : {runs_})
+        connect(s, &QSpinBox::valueChanged, this, &CStatisticsWindow::StoreInputs);
+    for (QDoubleSpinBox* s : {from_, to_, step_})
+        connect(s, &QDoubleSpinBox::valueChanged, this, &CStatisticsWindow::StoreInputs);
+}
+
+void CStatisticsWindow::StartFrom(const SimulationParameters& params) {
+    if (Running()) return;
+    lattice_->setCurrentIndex(std::clamp(params.Kind(), 0, 3));
+    kind_->button(params.IsBond() ? 0 : 1)->setChecked(true);
+    size_->setValue(params.N());
+}
+
+void CStatisticsWindow::StoreInputs() {
+    // Each value is written only when it differs from what the settings hold.
+    if (runs_->value() != runsSetting_.Int()) {
+        runsSetting_.SetInt(runs_->value());
+        runsSetting_.WriteSetting(store_);
+    }
+    fromSetting_.SetReal(&store_, from_->value());
+    toSetting_.SetReal(&store_, to_->value());
+    stepSetting_.SetReal(&store_, step_->value());
+}
+
+SweepSettings CStatisticsWindow::InputSettings() const {
+    SweepSettings s;
+    s.kind = lattice_->currentIndex();
+    s.bonds = kind_->checkedId() == 0;
+    s.n = size_->value();
+    s.runs = runs_->value();
+    s.seed = RandomSource::ClockSeed();
+    s.grid = SweepSettings::RangeGrid(from_->value(), to_->value(), step_->value());
+    // One core stays with the rest of the program.
+    s.threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+    return s;
+}
+
+void CStatisticsWindow::Run() {
+    if (Running()) return;
+    pendingSettings_ = InputSettings();
+    if (const std::string problem = pendingSettings_.Problem(); !problem.empty()) {
+        summary_->setText(QStringLiteral("確率の範囲が正しくありません。"));
+        return;
+    }
+    cancel_.store(false);
+    progress_->setValue(0);
+    summary_->setText(QStringLiteral("計算中..."));
+    run_->setEnabled(false);
+    cancelButton_->setEnabled(true);
+    const auto start = std::chrono::steady_clock::now();
+    thread_ = QThread::create([this, start] {
+        PercolationSweep sweep(pendingSettings_);
+        status_ = sweep.Run(pending_, this);
+        seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
+    connect(thread_, &QThread::finished, this, &CStatisticsWindow::Finished);
+    thread_->start();
+}
+
+void CStatisticsWindow::Cancel() {
+    cancel_.store(true);
+}
+
+void CStatisticsWindow::SweepProgress(std::int64_t done, std::int64_t total) {
+    const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+    QMetaObject::invokeMethod(
+        progress_, [bar = progress_, percent] { bar->setValue(percent); }, Qt::QueuedConnection);
+}
+
+void CStatisticsWindow::Finished() {
+    thread_->deleteLater();
+    thread_ = nullptr;
+    run_->setEnabled(true);
+    cancelButton_->setEnabled(false);
+    const bool done = status_ == PercolationSweep::Status::Done;
+    if (done) {
+        result_ = pending_;
+        resultSettings_ = pendingSettings_;
+        progress_->setValue(100);
+        ShowResult();
+    } else {
+        progress_->setValue(0);
+        summary_->setText(status_ == PercolationSweep::Status::NoMemory
+                              ? QStringLiteral("メモリ確保不能")
+                              : QStringLiteral("中止しました。"));
+    }
+    saveCsv_->setEnabled(HasResult());
+    saveChart_->setEnabled(HasResult());
+    emit sweepFinished(done);
+}
+
+void CStatisticsWindow::ShowResult() {
+    const SweepResult& r = result_;
+    const auto& t = r.threshold;
+    summary_->setText(QStringLiteral("閾値（上下の最初の連結）%1　95 %区間 %2 〜 %3　標準偏差 %4　"
+                                     "シード %5　%6 秒")
+                          .arg(t.mean, 0, 'f', 6)
+                          .arg(t.lo, 0, 'f', 6)
+                          .arg(t.hi, 0, 'f', 6)
+                          .arg(t.stddev, 0, 'f', 6)
+                          .arg(static_cast<std::int32_t>(resultSettings_.seed))
+                          .arg(seconds_, 0, 'f', 2));
+    const double lo = resultSettings_.grid.front(), hi = resultSettings_.grid.back();
+    using E = SweepResult::Estimate;
+    using P = SweepResult::Point;
+
+    auto* span = new QChart;
+    span->setTitle(QStringLiteral("スパニング確率"));
+    QValueAxis* x = Axis(span, Qt::AlignBottom, QStringLiteral("p"), lo, hi);
+    QValueAxis* y = Axis(span, Qt::AlignLeft, QStringLiteral("確率"), 0.0, 1.0);
+    Curve(span, QStringLiteral("上下"), x, y, r, &E::mean, &P::spanTb);
+    Curve(span, QStringLiteral("左右"), x, y, r, &E::mean, &P::spanLr);
+    Curve(span, QStringLiteral("いずれか"), x, y, r, &E::mean, &P::spanAny);
+    Curve(span, QStringLiteral("両方"), x, y, r, &E::mean, &P::spanBoth);
+    MarkThreshold(span, x, y, r);
+
+    auto* size = new QChart;
+    size->setTitle(QStringLiteral("最大クラスターの割合と平均クラスターサイズ"));
+    QValueAxis* x2 = Axis(size, Qt::AlignBottom, QStringLiteral("p"), lo, hi);
+    QValueAxis* share = Axis(size, Qt::AlignLeft, QStringLiteral("P∞"), 0.0, 1.0);
+    double most = 1.0;
+    for (const auto& pt : r.points)
+        if (std::isfinite(pt.meanSize.mean)) most = std::max(most, pt.meanSize.mean);
+    QValueAxis* mean = Axis(size, Qt::AlignRight, QStringLiteral("平均サイズ"), 0.0, most * 1.05);
+    Curve(size, QStringLiteral("P∞"), x2, share, r, &E::mean, &P::pInf);
+    Curve(size, QStringLiteral("平均サイズ"), x2, mean, r, &E::mean, &P::meanSize);
+    MarkThreshold(size, x2, share, r);
+
+    // The views own their charts and delete the old ones.
+    spanView_->setChart(span);
+    sizeView_->setChart(size);
+}
+
+bool CStatisticsWindow::SaveCsv(const QString& path) const {
+    if (!HasResult()) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
+    const std::string csv = SweepTable::Csv(result_);
+    file.write(csv.data(), static_cast<qint64>(csv.size()));
+    return file.commit();
+}
+
+bool CStatisticsWindow::SaveChart(const QString& path) const {
+    if (!HasResult()) return false;
+    QImage image(charts_->size() * 2, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2.0);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    charts_->render(&painter);
+    painter.end();
+    return image.save(path, "PNG");
+}
+
+void CStatisticsWindow::AskSaveCsv() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("表をCSVで保存"),
+                                                      QString(), QStringLiteral("CSV (*.csv)"));
+    if (!path.isEmpty() && !SaveCsv(path))
+        summary_->setText(QStringLiteral("%1 に書き込めませんでした。").arg(path));
+}
+
+void CStatisticsWindow::AskSaveChart() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("グラフを画像で保存"),
+                                                      QString(), QStringLiteral("PNG (*.png)"));
+    if (!path.isEmpty() && !SaveChart(path))
+        summary_->setText(QStringLiteral("%1 に書き込めませんでした。").arg(path));
+}
+
+}  // namespace zorvi
