@@ -1,6 +1,7 @@
 #include "CStatisticsWindow.h"
 
 #include <QAreaSeries>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
@@ -16,7 +17,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QThread>
 #include <QVBoxLayout>
@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "RandomSource.h"
+#include "SafeFileWriter.h"
 #include "SettingsStore.h"
 #include "SimulationParameters.h"
 #include "SweepTable.h"
@@ -338,11 +339,8 @@ void CStatisticsWindow::ShowResult() {
 
 bool CStatisticsWindow::SaveCsv(const QString& path) const {
     if (!HasResult()) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
     const std::string csv = SweepTable::Csv(result_);
-    file.write(csv.data(), static_cast<qint64>(csv.size()));
-    return file.commit();
+    return SafeFileWriter::WriteFile(path.toStdString(), csv.data(), csv.size(), nullptr);
 }
 
 bool CStatisticsWindow::SaveChart(const QString& path) const {
@@ -353,7 +351,11 @@ bool CStatisticsWindow::SaveChart(const QString& path) const {
     QPainter painter(&image);
     charts_->render(&painter);
     painter.end();
-    return image.save(path, "PNG");
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+    return SafeFileWriter::WriteFile(path.toStdString(), png.constData(),
+                                     static_cast<std::size_t>(png.size()), nullptr);
 }
 
 void CStatisticsWindow::AskSaveCsv() {
