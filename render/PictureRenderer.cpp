@@ -15,6 +15,7 @@
 #include "LatticePainter.h"
 #include "MemoryProbe.h"
 #include "QPainterSurface.h"
+#include "StampSurface.h"
 #include "StatusReporter.h"
 #include "ViewSettings.h"
 
@@ -56,69 +57,91 @@ std::atomic<int> gThreads{0};
 // Rows per band at least, so that small pictures are drawn in one piece.
 constexpr int kMinBandRows = 256;
 
-// Draws the lattice onto image under the y-up mapping window W x H onto viewport
-// image width x -image height, in horizontal bands on up to `threads` threads.
+std::atomic<bool> gStamping{true};
+
+// How far an element can paint from its point, in device pixels, for a picture drawn at
+// scale device pixels per logical unit.
+int ElementReach(const LatticeGeometry& geometry, double scale) {
+    return static_cast<int>(std::ceil((geometry.u() + geometry.d + 4) * scale)) + 2;
+}
+
+// Draws the lattice onto image, which holds the device pixels [offset, offset + image size)
+// of a picture of full.width() x full.height() pixels under the y-up mapping of the logical
+// W x H box onto it; only the pixels `own` of the image are drawn (with background, own's
+// rows are filled first). own's rows are split into horizontal bands on up to `threads` threads.
 //
 // Band k owns the image rows [y0, y1). Its painter works on a QImage over the same pixel
 // memory that reaches `margin` rows beyond the band on both sides, with a clip to the band's
-// own rows: an element near the band's edge then lies wholly inside that painter's device, so
-// Qt rasterises it exactly as in one pass over the whole image (shapes that cross a device
-// edge are rasterised slightly differently), and the clip keeps every thread to its own
-// rows. The surface reports a visible rectangle enlarged by the largest reach of an element,
-// so that elements whose point lies just outside the band still paint their part inside.
-// One set of colours serves all bands; progress goes to status from the band drawn on the
-// calling thread.
-void DrawBands(QImage& image, int W, int H, const QColor* background, const LogicalRect* fill,
-               const CZorviDoc& doc, const ViewSettings& settings, const LatticeGeometry& geometry,
+// own pixels: an element near the band's edge then lies wholly inside that painter's device,
+// so Qt rasterises it exactly as in one pass over the whole picture (shapes that cross a
+// device edge are rasterised slightly differently), and the clip keeps every thread to its own
+// rows. Only the picture's own edges are device edges in every band; a part of a picture
+// (a tile) is handed in with such margins on its inner sides. The surface reports a visible
+// rectangle enlarged by the largest reach of an element, so that elements whose point lies
+// just outside the band still paint their part inside. One set of colours serves all bands;
+// progress goes to status from the band drawn on the calling thread.
+void DrawBands(QImage& image, int W, int H, QSize full, QPoint offset, QRect own,
+               const QColor* background, const LogicalRect* fill, const CZorviDoc& doc,
+               const ViewSettings& settings, const LatticeGeometry& geometry,
                StatusReporter* status, int threads) {
     const int w = image.width();
     const int h = image.height();
-    int bands = std::min(threads, h / kMinBandRows);
+    int bands = std::min(threads, own.height() / kMinBandRows);
     if (bands < 1) bands = 1;
     const std::vector<Rgb> colours = ColourScheme(settings.ColorMode()).PassColours();
-    const double scale = std::max(static_cast<double>(w) / W, static_cast<double>(h) / H);
-    const int reach = static_cast<int>(std::ceil((geometry.u() + geometry.d + 4) * scale)) + 2;
+    const double scale = std::max(static_cast<double>(full.width()) / W,
+                                  static_cast<double>(full.height()) / H);
+    const int reach = ElementReach(geometry, scale);
     const int margin = 2 * reach + 2;
+    const bool stamping = gStamping;
 
     // Rows and memory of every band, taken before any thread starts.
     struct Band {
         int y0, y1, top, bottom;  // own rows, and the rows of its painter's device
-        uchar* own;
         uchar* device;
     };
     std::vector<Band> parts;
     for (int k = 0; k < bands; ++k) {
         Band b{};
-        b.y0 = static_cast<int>(static_cast<std::int64_t>(h) * k / bands);
-        b.y1 = static_cast<int>(static_cast<std::int64_t>(h) * (k + 1) / bands);
-        b.top = bands == 1 ? 0 : std::max(0, b.y0 - margin);
-        b.bottom = bands == 1 ? h : std::min(h, b.y1 + margin);
+        b.y0 = own.top() + static_cast<int>(static_cast<std::int64_t>(own.height()) * k / bands);
+        b.y1 = own.top() + static_cast<int>(static_cast<std::int64_t>(own.height()) * (k + 1) / bands);
+        b.top = std::max(0, b.y0 - margin);
+        b.bottom = std::min(h, b.y1 + margin);
         parts.push_back(b);
     }
-    for (Band& b : parts) {
-        b.own = image.scanLine(b.y0);
-        b.device = image.scanLine(b.top);
-    }
+    for (Band& b : parts) b.device = image.scanLine(b.top);
 
     auto draw = [&](const Band& b, StatusReporter* reporter) {
-        if (background) {
-            QImage own(b.own, w, b.y1 - b.y0, image.bytesPerLine(), image.format());
-            own.fill(*background);
-        }
         QImage part(b.device, w, b.bottom - b.top, image.bytesPerLine(), image.format());
         part.setDotsPerMeterX(image.dotsPerMeterX());
         part.setDotsPerMeterY(image.dotsPerMeterY());
+        const QRect ownPixels(own.left(), b.y0 - b.top, own.width(), b.y1 - b.y0);
+        if (background) {
+            QImage rows(image.scanLine(b.y0), w, b.y1 - b.y0, image.bytesPerLine(), image.format());
+            rows.fill(*background);
+        }
         QPainter painter(&part);
-        const QRect ownRows(0, b.y0 - b.top, w, b.y1 - b.y0);
-        if (bands > 1) painter.setClipRect(ownRows);
-        // Visible: the band's rows, plus the reach of an element across the edges it shares
-        // with other bands (the picture's own edges stay where they are).
-        const int above = b.y0 > 0 ? reach : 0;
-        const int below = b.y1 < h ? reach : 0;
-        QPainterSurface surface(painter, ownRows.adjusted(0, -above, 0, below));
-        surface.SetMapping(MapMode::Anisotropic, W, H, w, -h, 0, h - b.top);
-        if (fill) surface.FillSolidRect(*fill, kExportBackground);
-        LatticePainter::Draw(surface, doc, settings, geometry, reporter, &colours);
+        if (ownPixels != part.rect()) painter.setClipRect(ownPixels);
+        // Visible: the band's pixels, plus the reach of an element across the edges it shares
+        // with other bands or tiles (the picture's own edges stay where they are).
+        const int left = offset.x() + own.left() > 0 ? reach : 0;
+        const int right = offset.x() + own.left() + own.width() < full.width() ? reach : 0;
+        const int above = offset.y() + b.y0 > 0 ? reach : 0;
+        const int below = offset.y() + b.y1 < full.height() ? reach : 0;
+        const QRect visible = ownPixels.adjusted(-left, -above, right, below);
+        auto paint = [&](Surface& surface) {
+            surface.SetMapping(MapMode::Anisotropic, W, H, full.width(), -full.height(), -offset.x(),
+                               full.height() - offset.y() - b.top);
+            if (fill) surface.FillSolidRect(*fill, kExportBackground);
+            LatticePainter::Draw(surface, doc, settings, geometry, reporter, &colours);
+        };
+        if (stamping) {
+            StampSurface surface(painter, visible, ownPixels);
+            paint(surface);
+        } else {
+            QPainterSurface surface(painter, visible);
+            paint(surface);
+        }
     };
     std::vector<std::thread> workers;
     for (std::size_t k = 1; k < parts.size(); ++k) workers.emplace_back(draw, std::cref(parts[k]), nullptr);
@@ -127,6 +150,10 @@ void DrawBands(QImage& image, int W, int H, const QColor* background, const Logi
 }
 
 }  // namespace
+
+void PictureRenderer::SetStamping(bool on) { gStamping = on; }
+
+bool PictureRenderer::Stamping() { return gStamping; }
 
 void PictureRenderer::SetThreads(int threads) { gThreads = threads < 0 ? 0 : threads; }
 
@@ -170,8 +197,8 @@ QImage PictureRenderer::Render(const CZorviDoc& doc, const ViewSettings& setting
     if (image.isNull()) return {};
     if (status) status->SetStatusText(DrawingStatusText(image.width(), image.height()));
     const QColor background(kPictureBackground.r, kPictureBackground.g, kPictureBackground.b);
-    DrawBands(image, image.width(), image.height(), &background, nullptr, doc, settings, geometry,
-              status, Threads());
+    DrawBands(image, image.width(), image.height(), image.size(), {0, 0}, image.rect(), &background,
+              nullptr, doc, settings, geometry, status, Threads());
     return image;
 }
 
@@ -183,9 +210,28 @@ QImage PictureRenderer::RenderFixedSize(const CZorviDoc& doc, const ViewSettings
     QImage image = Allocate(width, height);
     if (image.isNull()) return {};
     const LogicalRect box{0, 0, geometry.W, geometry.H};
-    DrawBands(image, geometry.W, geometry.H, nullptr, &box, doc, settings, geometry, status,
-              Threads());
+    DrawBands(image, geometry.W, geometry.H, image.size(), {0, 0}, image.rect(), nullptr, &box, doc,
+              settings, geometry, status, Threads());
     return image;
+}
+
+QImage PictureRenderer::RenderRect(const CZorviDoc& doc, const ViewSettings& settings,
+                                   const LatticeGeometry& geometry, QRect rect) {
+    const QRect picture(0, 0, geometry.W, geometry.H);
+    rect = rect.intersected(picture);
+    if (!doc.HasPicture() || rect.isEmpty()) return {};
+    // The elements that paint into rect lie wholly inside this larger area, as they lie
+    // inside a band's device of the full picture.
+    const int margin = 2 * ElementReach(geometry, 1.0) + 2;
+    const QRect area = rect.adjusted(-margin, -margin, margin, margin).intersected(picture);
+    if (!FitsAt(area.width(), area.height(), 24)) return {};
+    QImage image(area.size(), QImage::Format_RGB888);
+    if (image.isNull()) return {};
+    image.fill(QColor(kPictureBackground.r, kPictureBackground.g, kPictureBackground.b));
+    const QRect own = rect.translated(-area.topLeft());
+    DrawBands(image, geometry.W, geometry.H, picture.size(), area.topLeft(), own, nullptr, nullptr,
+              doc, settings, geometry, nullptr, Threads());
+    return image.copy(own);
 }
 
 }  // namespace zorvi

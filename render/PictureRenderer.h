@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,18 @@ public:
     // Null when the document has no picture, a size is below 1 or memory is short.
     static QImage RenderFixedSize(const CZorviDoc& doc, const ViewSettings& settings, int width,
                                   int height, StatusReporter* status);
+
+    // The part rect (in picture pixels) of the picture Render would draw, pixel for pixel the
+    // same, for pictures too large to be held whole. geometry must hold the size computation
+    // (ComputeGeometry). Null when the document has no picture, rect misses the picture or
+    // memory is short.
+    static QImage RenderRect(const CZorviDoc& doc, const ViewSettings& settings,
+                             const LatticeGeometry& geometry, QRect rect);
+
+    // Whether pictures are drawn by stamping each distinct shape (the default) or element by
+    // element through QPainter (the reference the stamps are tested against).
+    static void SetStamping(bool on);
+    static bool Stamping();
 
     // Threads that draw a picture in horizontal bands: 0 one per core (the default), 1 none.
     static void SetThreads(int threads);

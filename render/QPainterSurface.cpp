@@ -73,10 +73,6 @@ void QPainterSurface::SetMapping(MapMode mode, int windowW, int windowH, int vie
     RebuildPens();
 }
 
-QPoint QPainterSurface::ToDevice(int x, int y) const {
-    return {RoundToInt(x * sx_) + orgX_, RoundToInt(y * sy_) + orgY_};
-}
-
 LogicalRect QPainterSurface::ClipBox() const {
     // The device edges of the clip (right and bottom exclusive) back to logical units.
     const double l = (clip_.left() - orgX_) / sx_;
@@ -247,49 +243,49 @@ const QFontMetrics& QPainterSurface::Metrics() {
     return *metrics_;
 }
 
+const QImage* QPainterSurface::TextCell(const std::string& utf8) {
+    if (bkMode_ != BkMode::Opaque || !spriteTexts_) return nullptr;
+    std::string key = utf8;
+    key.push_back('\0');
+    key.push_back(static_cast<char>(bk_.r));
+    key.push_back(static_cast<char>(bk_.g));
+    key.push_back(static_cast<char>(bk_.b));
+    auto it = sprites_.find(key);
+    if (it != sprites_.end()) return &it->second;
+    if (sprites_.size() >= 20000) return nullptr;
+    const QFontMetrics& fm = Metrics();
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const int w = fm.horizontalAdvance(text);
+    const int h = ascent_ + descent_;
+    QImage cell(w > 0 ? w : 1, h > 0 ? h : 1, QImage::Format_RGB32);
+    const QImage* target = static_cast<const QImage*>(painter_.device());
+    cell.setDotsPerMeterX(target->dotsPerMeterX());
+    cell.setDotsPerMeterY(target->dotsPerMeterY());
+    cell.fill(ToQColor(bk_));
+    if (w > 0) {
+        QPainter cp(&cell);
+        cp.setFont(painter_.font());
+        cp.setPen(QColor(0, 0, 0));
+        cp.drawText(QPoint(0, ascent_), text);
+    }
+    return &sprites_.emplace(std::move(key), std::move(cell)).first->second;
+}
+
+QPoint QPainterSurface::TextCellOrigin(int x, int y, int width) {
+    Metrics();
+    QPoint p = ToDevice(x, y);
+    if (align_ == TextAlign::BaselineCentre) p -= QPoint(width / 2, ascent_);
+    return p;
+}
+
 void QPainterSurface::DrawText(int x, int y, const std::string& utf8, const LogicalRect* box) {
     if (box) FillSolidRect(*box, bk_);
     const QFontMetrics& fm = Metrics();
     const QPoint p = ToDevice(x, y);
     const int baselineY = align_ == TextAlign::BaselineCentre ? p.y() : p.y() + ascent_;
     if (baselineY + descent_ + 2 < cull_.top() || baselineY - ascent_ - 2 > cull_.bottom()) return;
-    const bool opaque = bkMode_ == BkMode::Opaque;
-    const QImage* sprite = nullptr;
-    if (opaque && spriteTexts_) {
-        std::string key = utf8;
-        key.push_back('\0');
-        key.push_back(static_cast<char>(bk_.r));
-        key.push_back(static_cast<char>(bk_.g));
-        key.push_back(static_cast<char>(bk_.b));
-        auto it = sprites_.find(key);
-        if (it == sprites_.end() && sprites_.size() < 20000) {
-            const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-            const int w = fm.horizontalAdvance(text);
-            const int h = ascent_ + descent_;
-            QImage cell(w > 0 ? w : 1, h > 0 ? h : 1, QImage::Format_RGB32);
-            const QImage* target = static_cast<const QImage*>(painter_.device());
-            cell.setDotsPerMeterX(target->dotsPerMeterX());
-            cell.setDotsPerMeterY(target->dotsPerMeterY());
-            cell.fill(ToQColor(bk_));
-            if (w > 0) {
-                QPainter cp(&cell);
-                cp.setFont(painter_.font());
-                cp.setPen(QColor(0, 0, 0));
-                cp.drawText(QPoint(0, ascent_), text);
-            }
-            it = sprites_.emplace(std::move(key), std::move(cell)).first;
-        }
-        if (it != sprites_.end()) sprite = &it->second;
-    }
-    if (sprite) {
-        const int width = sprite->width();
-        int left = p.x();
-        int top = p.y();
-        if (align_ == TextAlign::BaselineCentre) {
-            left -= width / 2;
-            top -= ascent_;
-        }
-        painter_.drawImage(QPoint(left, top), *sprite);
+    if (const QImage* cell = TextCell(utf8)) {
+        painter_.drawImage(TextCellOrigin(x, y, cell->width()), *cell);
         return;
     }
     const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -300,7 +296,7 @@ void QPainterSurface::DrawText(int x, int y, const std::string& utf8, const Logi
         left -= width / 2;
     else
         baseline += ascent_;
-    if (opaque)
+    if (bkMode_ == BkMode::Opaque)
         painter_.fillRect(QRect(left, baseline - ascent_, width, ascent_ + descent_),
                           ToQColor(bk_));
     const QPen kept = painter_.pen();

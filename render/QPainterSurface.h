@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPen>
 #include <QRect>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -61,7 +62,21 @@ public:
     void TextOutOpaque(int x, int y, const LogicalRect& box, const std::string& utf8) override;
 
     // Logical to device, as GDI maps (public for tests and for callers that copy images).
-    QPoint ToDevice(int x, int y) const;
+    QPoint ToDevice(int x, int y) const {
+        return {static_cast<int>(std::floor(x * sx_ + 0.5)) + orgX_,
+                static_cast<int>(std::floor(y * sy_ + 0.5)) + orgY_};
+    }
+
+    // Device pixels per logical unit along x (signed), of the current mapping.
+    double ScaleX() const { return sx_; }
+
+    // The opaque cell of a text in the current background colour, drawn once and then
+    // kept; null where texts are drawn directly (not an image device, transparent mode, or
+    // too many different texts).
+    const QImage* TextCell(const std::string& utf8);
+    // The device top-left of a text cell of the given width written at logical (x, y) under
+    // the current alignment.
+    QPoint TextCellOrigin(int x, int y, int width);
 
 private:
     struct PenSlot {

@@ -1,5 +1,6 @@
 #include "SitePainter.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "BondPainter.h"
@@ -67,7 +68,43 @@ void DrawFace(Surface& s, int kind, LatticePoint p, int e, int x, int y) {
     }
 }
 
+// The bounding box of the face around p, less the width of the value display's frame pen:
+// the part of the cell that is the element's own.
+LogicalRect OwnCell(int kind, LatticePoint p, int e, int x, int y) {
+    LogicalRect cell = SitePainter::Box(p, e);
+    auto bound = [&cell](const LatticePoint* corners, std::size_t count) {
+        cell = {corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+        for (std::size_t i = 1; i < count; ++i) {
+            cell.left = std::min(cell.left, corners[i].x);
+            cell.right = std::max(cell.right, corners[i].x);
+            cell.top = std::max(cell.top, corners[i].y);
+            cell.bottom = std::min(cell.bottom, corners[i].y);
+        }
+    };
+    if (kind == 2) {
+        const auto h = SitePainter::Hexagon(p, e);
+        bound(h.data(), h.size());
+    } else if (kind == 3) {
+        const auto t = SitePainter::Triangle(p, e, x, y);
+        bound(t.data(), t.size());
+    }
+    constexpr int kFrame = 2;
+    return {cell.left + kFrame, cell.top - kFrame, cell.right - kFrame, cell.bottom + kFrame};
+}
+
 }  // namespace
+
+LogicalRect SitePainter::ValueBox(int kind, LatticePoint p, int d, int e, int x, int y) {
+    LogicalRect box{p.x - d, p.y, p.x + d, p.y - 2 * d};
+    const LogicalRect cell = OwnCell(kind, p, e, x, y);
+    if (box.left >= cell.left && box.right <= cell.right && box.top <= cell.top && box.bottom >= cell.bottom)
+        return box;
+    box.left = std::max(box.left, cell.left);
+    box.right = std::max(box.left, std::min(box.right, cell.right));
+    box.top = std::min(box.top, cell.top);
+    box.bottom = std::min(box.top, std::max(box.bottom, cell.bottom));
+    return box;
+}
 
 void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSettings& settings,
                        const LatticeGeometry& geometry, StatusReporter* status,
@@ -127,7 +164,7 @@ void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
             const double value = lattice.Value(k);
             if (!(value > 1.0)) {
                 surface.SetTextAlign(TextAlign::BaselineCentre);
-                surface.TextOutOpaque(p.x, p.y - e / 2, {p.x - d, p.y, p.x + d, p.y - 2 * d},
+                surface.TextOutOpaque(p.x, p.y - e / 2, ValueBox(kind, p, d, e, x, y),
                                       ValueText(value, factor));
             }
             continue;

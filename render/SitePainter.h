@@ -23,6 +23,11 @@ public:
                      const LatticeGeometry& geometry, StatusReporter* status,
                      const std::vector<Rgb>* colours = nullptr);
 
+    // The opaque box behind a site's value: 2d x 2d below the point, but kept to the site's own
+    // cell (its face's bounding box less the frame) where it would reach past it, so that at
+    // small unit lengths it does not wipe out the neighbours' frames and values.
+    static LogicalRect ValueBox(int kind, LatticePoint p, int d, int e, int x, int y);
+
     // The face shapes around a site point p with half size e.
     static LogicalRect Box(LatticePoint p, int e);  // left X-e, top Y+e, right X+e+1, bottom Y-e
     static std::array<LatticePoint, 6> Hexagon(LatticePoint p, int e);

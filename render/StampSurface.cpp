@@ -1,0 +1,368 @@
+#include "StampSurface.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace zorvi {
+
+namespace {
+
+// The colours a mask is drawn in: the pen's pixels and the brush's pixels.
+constexpr Rgb kPenMark{255, 0, 0};
+constexpr Rgb kBrushMark{0, 255, 0};
+
+// Shapes whose mask would be larger than this are drawn through QPainter: they are few.
+constexpr int kMaxMaskPixels = 1 << 18;
+
+// Polygons with more corners than this are drawn through QPainter.
+constexpr std::size_t kMaxCorners = 6;
+
+}  // namespace
+
+std::size_t StampSurface::KeyHash::operator()(const Key& k) const {
+    std::uint64_t h = 1469598103934665603ull;
+    for (int v : k) h = (h ^ static_cast<std::uint32_t>(v)) * 1099511628211ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+StampSurface::StampSurface(QPainter& painter, QRect visible, QRect clip)
+    : painter_(painter), reference_(painter, visible) {
+    auto* image = static_cast<QImage*>(painter.device());
+    format_ = image->format();
+    bytesPerPixel_ = image->depth() / 8;
+    stride_ = image->bytesPerLine();
+    bits_ = const_cast<uchar*>(image->constBits());
+    device_ = image->rect();
+    clip_ = clip.intersected(device_);
+    pens_.push_back({PenKind::Solid, 0, kBlack});
+    penPixels_.push_back(Pixel(kBlack));
+    brushes_.push_back(kWhite);
+    brushPixels_.push_back(Pixel(kWhite));
+}
+
+StampSurface::~StampSurface() = default;
+
+void StampSurface::SetMapping(MapMode mode, int windowW, int windowH, int viewportW, int viewportH,
+                              int viewportOrgX, int viewportOrgY) {
+    reference_.SetMapping(mode, windowW, windowH, viewportW, viewportH, viewportOrgX, viewportOrgY);
+    mode_ = mode;
+    map_[0] = windowW;
+    map_[1] = windowH;
+    map_[2] = viewportW;
+    map_[3] = viewportH;
+    map_[4] = viewportOrgX;
+    map_[5] = viewportOrgY;
+    // Pens scale with the mapping: the shapes drawn so far no longer apply.
+    masks_.clear();
+    recent_ = {};
+}
+
+// ---- drawing objects ----------------------------------------------------------------------
+
+Surface::Pen StampSurface::CreatePen(PenKind kind, int width, Rgb colour) {
+    const Pen pen = reference_.CreatePen(kind, width, colour);
+    pens_.resize(static_cast<std::size_t>(pen) + 1);
+    penPixels_.resize(pens_.size());
+    pens_[static_cast<std::size_t>(pen)] = {kind, width, colour};
+    penPixels_[static_cast<std::size_t>(pen)] = Pixel(colour);
+    return pen;
+}
+
+Surface::Pen StampSurface::SelectPen(Pen pen) {
+    const Pen old = pen_;
+    pen_ = pen;
+    return old;
+}
+
+void StampSurface::DeletePen(Pen pen) {
+    if (pen != pen_) reference_.DeletePen(pen);
+}
+
+Surface::Brush StampSurface::CreateSolidBrush(Rgb colour) {
+    const Brush brush = reference_.CreateSolidBrush(colour);
+    brushes_.resize(static_cast<std::size_t>(brush) + 1);
+    brushPixels_.resize(brushes_.size());
+    brushes_[static_cast<std::size_t>(brush)] = colour;
+    brushPixels_[static_cast<std::size_t>(brush)] = Pixel(colour);
+    return brush;
+}
+
+Surface::Brush StampSurface::SelectBrush(Brush brush) {
+    const Brush old = brush_;
+    brush_ = brush;
+    return old;
+}
+
+void StampSurface::DeleteBrush(Brush brush) {
+    if (brush != brush_) reference_.DeleteBrush(brush);
+}
+
+void StampSurface::SyncReference() {
+    reference_.SelectPen(pen_);
+    reference_.SelectBrush(brush_);
+    ++painted_;
+}
+
+std::uint32_t StampSurface::Pixel(Rgb colour) {
+    const std::uint32_t rgb = static_cast<std::uint32_t>(colour.r) << 16 |
+                              static_cast<std::uint32_t>(colour.g) << 8 | colour.b;
+    auto it = pixels_.find(rgb);
+    if (it != pixels_.end()) return it->second;
+    // Asked of QPainter itself, so that the 16-bit image gets exactly its rounding.
+    QImage one(1, 1, format_);
+    {
+        QPainter p(&one);
+        p.fillRect(0, 0, 1, 1, QColor(colour.r, colour.g, colour.b));
+    }
+    std::uint32_t value = 0;
+    std::memcpy(&value, one.constScanLine(0), static_cast<std::size_t>(bytesPerPixel_));
+    pixels_.emplace(rgb, value);
+    return value;
+}
+
+void StampSurface::Fill(int x0, int y0, int x1, int y1, std::uint32_t pixel) {
+    x0 = std::max(x0, clip_.left());
+    y0 = std::max(y0, clip_.top());
+    x1 = std::min(x1, clip_.right() + 1);
+    y1 = std::min(y1, clip_.bottom() + 1);
+    const auto bpp = static_cast<std::size_t>(bytesPerPixel_);
+    for (int y = y0; y < y1; ++y) {
+        uchar* p = bits_ + y * stride_ + static_cast<qsizetype>(x0) * bytesPerPixel_;
+        for (int x = x0; x < x1; ++x, p += bpp) std::memcpy(p, &pixel, bpp);
+    }
+}
+
+// ---- shapes -------------------------------------------------------------------------------
+
+StampSurface::Key StampSurface::ShapeKey(Shape shape, bool brush) const {
+    Key k{};
+    const PenInfo& pen = pens_[static_cast<std::size_t>(pen_)];
+    k[0] = shape;
+    k[1] = static_cast<int>(pen.kind);
+    k[2] = pen.width;
+    k[3] = brush ? 1 : 0;
+    return k;
+}
+
+int StampSurface::Reach() const {
+    const PenInfo& pen = pens_[static_cast<std::size_t>(pen_)];
+    return static_cast<int>(std::ceil(std::fabs(pen.width * reference_.ScaleX()) / 2)) + 3;
+}
+
+template <class Draw>
+const StampSurface::Mask& StampSurface::MaskOf(const Key& key, QPoint anchor, QRect extent, Draw draw) {
+    for (const auto& [k, mask] : recent_)
+        if (mask && k == key) return *mask;
+    auto it = masks_.find(key);
+    if (it == masks_.end()) {
+        auto mask = std::make_unique<Mask>();
+        const int reach = Reach();
+        const QRect area = extent.adjusted(-reach, -reach, reach, reach);
+        if (static_cast<std::int64_t>(area.width()) * area.height() <= kMaxMaskPixels) {
+            QImage image(area.size(), QImage::Format_RGB32);
+            image.fill(Qt::black);
+            {
+                QPainter painter(&image);
+                QPainterSurface s(painter, image.rect());
+                s.SetMapping(mode_, map_[0], map_[1], map_[2], map_[3], map_[4] - area.left(),
+                             map_[5] - area.top());
+                const PenInfo& pen = pens_[static_cast<std::size_t>(pen_)];
+                s.SelectPen(s.CreatePen(pen.kind, pen.width, kPenMark));
+                s.SelectBrush(s.CreateSolidBrush(kBrushMark));
+                draw(s);
+            }
+            const QRgb penMark = qRgb(kPenMark.r, kPenMark.g, kPenMark.b);
+            const QRgb brushMark = qRgb(kBrushMark.r, kBrushMark.g, kBrushMark.b);
+            const QPoint origin = anchor - area.topLeft();
+            bool touchesEdge = false;
+            for (int y = 0; y < image.height(); ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                for (int x = 0; x < image.width();) {
+                    const QRgb c = row[x];
+                    if (c != penMark && c != brushMark) {
+                        ++x;
+                        continue;
+                    }
+                    int end = x + 1;
+                    while (end < image.width() && row[end] == c) ++end;
+                    if (y == 0 || y == image.height() - 1 || x == 0 || end == image.width())
+                        touchesEdge = true;
+                    mask->spans.push_back({y - origin.y(), x - origin.x(), end - x, c == penMark});
+                    mask->box |= QRect(x - origin.x(), y - origin.y(), end - x, 1);
+                    x = end;
+                }
+            }
+            // A shape that reached the mask's edge may have been cut: never stamp it.
+            mask->stampable = !touchesEdge;
+        }
+        it = masks_.emplace(key, std::move(mask)).first;
+    }
+    recent_[recentNext_] = {key, it->second.get()};
+    recentNext_ = (recentNext_ + 1) % recent_.size();
+    return *it->second;
+}
+
+bool StampSurface::Stamp(const Mask& mask, QPoint anchor) {
+    if (!mask.stampable) return false;
+    if (mask.box.isEmpty()) return true;
+    const QRect box = mask.box.translated(anchor);
+    if (!device_.contains(box)) return false;
+    ++stamped_;
+    if (!box.intersects(clip_)) return true;
+    const std::uint32_t pen = penPixels_[static_cast<std::size_t>(pen_)];
+    const std::uint32_t brush = brushPixels_[static_cast<std::size_t>(brush_)];
+    const int top = clip_.top(), bottom = clip_.bottom(), left = clip_.left(), right = clip_.right();
+    const auto bpp = static_cast<std::size_t>(bytesPerPixel_);
+    for (const Span& s : mask.spans) {
+        const int y = anchor.y() + s.dy;
+        if (y < top || y > bottom) continue;
+        const int x0 = std::max(anchor.x() + s.x0, left);
+        const int x1 = std::min(anchor.x() + s.x0 + s.length - 1, right);
+        const std::uint32_t pixel = s.pen ? pen : brush;
+        uchar* p = bits_ + y * stride_ + static_cast<qsizetype>(x0) * bytesPerPixel_;
+        for (int x = x0; x <= x1; ++x, p += bpp) std::memcpy(p, &pixel, bpp);
+    }
+    return true;
+}
+
+void StampSurface::MoveTo(int x, int y) { current_ = {x, y}; }
+
+void StampSurface::LineTo(int x, int y) {
+    const LatticePoint from = current_;
+    current_ = {x, y};
+    const QPoint a = reference_.ToDevice(from.x, from.y);
+    const QPoint b = reference_.ToDevice(x, y);
+    const QRect extent = QRect(a, b).normalized();
+    const int reach = Reach();
+    if (!extent.adjusted(-reach, -reach, reach, reach).intersects(clip_)) return;
+    Key key = ShapeKey(kLine, false);
+    key[4] = b.x() - a.x();
+    key[5] = b.y() - a.y();
+    const Mask& mask = MaskOf(key, a, extent, [&](Surface& s) {
+        s.MoveTo(from.x, from.y);
+        s.LineTo(x, y);
+    });
+    if (Stamp(mask, a)) return;
+    SyncReference();
+    reference_.MoveTo(from.x, from.y);
+    reference_.LineTo(x, y);
+}
+
+void StampSurface::Polyline(const LatticePoint* points, std::size_t count) {
+    if (count == 0) return;
+    SyncReference();
+    reference_.Polyline(points, count);
+    current_ = points[count - 1];
+}
+
+void StampSurface::Rectangle(int left, int top, int right, int bottom) {
+    const QRect r = QRect(reference_.ToDevice(left, top), reference_.ToDevice(right, bottom)).normalized();
+    // QRect(p, q) spans p..q inclusive: the right and bottom device edges are excluded below.
+    const int w = r.width() - 1, h = r.height() - 1;
+    if (w <= 0 || h <= 0) return;
+    const int reach = Reach();
+    if (!r.adjusted(-reach, -reach, reach, reach).intersects(clip_)) return;
+    Key key = ShapeKey(kRect, true);
+    key[4] = w;
+    key[5] = h;
+    const Mask& mask = MaskOf(key, r.topLeft(), r, [&](Surface& s) { s.Rectangle(left, top, right, bottom); });
+    if (Stamp(mask, r.topLeft())) return;
+    SyncReference();
+    reference_.Rectangle(left, top, right, bottom);
+}
+
+void StampSurface::Ellipse(int left, int top, int right, int bottom) {
+    const QRect r = QRect(reference_.ToDevice(left, top), reference_.ToDevice(right, bottom)).normalized();
+    const int w = r.width() - 1, h = r.height() - 1;
+    if (w <= 0 || h <= 0) return;
+    const int reach = Reach();
+    if (!r.adjusted(-reach, -reach, reach, reach).intersects(clip_)) return;
+    Key key = ShapeKey(kEllipse, true);
+    key[4] = w;
+    key[5] = h;
+    const Mask& mask = MaskOf(key, r.topLeft(), r, [&](Surface& s) { s.Ellipse(left, top, right, bottom); });
+    if (Stamp(mask, r.topLeft())) return;
+    SyncReference();
+    reference_.Ellipse(left, top, right, bottom);
+}
+
+void StampSurface::Polygon(const LatticePoint* points, std::size_t count) {
+    if (count == 0) return;
+    if (count <= kMaxCorners) {
+        const QPoint anchor = reference_.ToDevice(points[0].x, points[0].y);
+        Key key = ShapeKey(kPolygon, true);
+        key[3] = static_cast<int>(count);
+        QRect extent(anchor, anchor);
+        for (std::size_t i = 1; i < count; ++i) {
+            const QPoint q = reference_.ToDevice(points[i].x, points[i].y);
+            extent |= QRect(q, q);
+            key[2 + 2 * i] = q.x() - anchor.x();
+            key[3 + 2 * i] = q.y() - anchor.y();
+        }
+        key[15] = pens_[static_cast<std::size_t>(pen_)].width;
+        const int reach = Reach();
+        if (!extent.adjusted(-reach, -reach, reach, reach).intersects(clip_)) return;
+        const Mask& mask = MaskOf(key, anchor, extent, [&](Surface& s) { s.Polygon(points, count); });
+        if (Stamp(mask, anchor)) return;
+    }
+    SyncReference();
+    reference_.Polygon(points, count);
+}
+
+void StampSurface::FillSolidRect(const LogicalRect& rect, Rgb colour) {
+    const QPoint a = reference_.ToDevice(rect.left, rect.top);
+    const QPoint b = reference_.ToDevice(rect.right, rect.bottom);
+    // Right and bottom device edges excluded, as GDI fills.
+    const int l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
+    const int t = std::min(a.y(), b.y()), bt = std::max(a.y(), b.y());
+    if (r <= l || bt <= t) return;
+    Fill(l, t, r, bt, Pixel(colour));
+}
+
+// ---- texts --------------------------------------------------------------------------------
+
+Rgb StampSurface::SetBkColor(Rgb colour) {
+    bk_ = colour;
+    return reference_.SetBkColor(colour);
+}
+
+bool StampSurface::DrawCell(int x, int y, const std::string& utf8) {
+    const QImage* cell = reference_.TextCell(utf8);
+    if (!cell) return false;
+    auto it = cells_.find(cell);
+    if (it == cells_.end()) {
+        // Converted once to the image's format by QPainter, as the reference copies it.
+        Cell converted{QImage(cell->size(), format_)};
+        {
+            QPainter p(&converted.pixels);
+            p.drawImage(0, 0, *cell);
+        }
+        it = cells_.emplace(cell, std::move(converted)).first;
+    }
+    const QImage& pixels = it->second.pixels;
+    const QPoint origin = reference_.TextCellOrigin(x, y, pixels.width());
+    const QRect r = QRect(origin, pixels.size()).intersected(clip_);
+    if (r.isEmpty()) return true;
+    const auto bytes = static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(bytesPerPixel_);
+    for (int row = r.top(); row <= r.bottom(); ++row)
+        std::memcpy(bits_ + row * stride_ + static_cast<qsizetype>(r.left()) * bytesPerPixel_,
+                    pixels.constScanLine(row - origin.y()) +
+                        static_cast<qsizetype>(r.left() - origin.x()) * bytesPerPixel_,
+                    bytes);
+    return true;
+}
+
+void StampSurface::TextOut(int x, int y, const std::string& utf8) {
+    if (DrawCell(x, y, utf8)) return;
+    SyncReference();
+    reference_.TextOut(x, y, utf8);
+}
+
+void StampSurface::TextOutOpaque(int x, int y, const LogicalRect& box, const std::string& utf8) {
+    FillSolidRect(box, bk_);
+    TextOut(x, y, utf8);
+}
+
+}  // namespace zorvi

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "QPainterSurface.h"
+
+class QPainter;
+
+namespace zorvi {
+
+// The drawing surface of the off-screen pictures, at memory speed: the same pixels as a
+// QPainterSurface on the same painter, far fewer QPainter calls.
+//
+// Aliased QPainter output does not change under a whole-pixel translation, so every element
+// of one shape (primitive, pen, brush, device extent) rasterises to the same pixels wherever
+// it stands. Each distinct shape is therefore drawn once, by a QPainterSurface with the same
+// mapping shifted onto a small mask, and afterwards its pen and brush pixels are written
+// straight into the image in the element's colours. Texts copy the reference surface's cached
+// text cells. Whatever cannot be stamped exactly goes to the QPainterSurface underneath:
+// shapes that reach past the painter's device (Qt rasterises those differently), polylines,
+// shapes too large to be worth a mask, and texts drawn without a cell.
+class StampSurface final : public Surface {
+public:
+    // painter is active on a QImage (RGB888 or RGB16) whose device rectangle is device;
+    // clip: the device pixels this surface may write (a band's own rows), also the clip
+    // the painter must carry for the shapes drawn through it. visible: the rectangle
+    // ClipBox reports, as QPainterSurface's device argument.
+    StampSurface(QPainter& painter, QRect visible, QRect clip);
+    ~StampSurface() override;
+    StampSurface(const StampSurface&) = delete;
+    StampSurface& operator=(const StampSurface&) = delete;
+
+    void SetMapping(MapMode mode, int windowW, int windowH, int viewportW, int viewportH,
+                    int viewportOrgX, int viewportOrgY) override;
+    LogicalRect ClipBox() const override { return reference_.ClipBox(); }
+
+    Pen CreatePen(PenKind kind, int width, Rgb colour) override;
+    Pen SelectPen(Pen pen) override;
+    void DeletePen(Pen pen) override;
+    Brush CreateSolidBrush(Rgb colour) override;
+    Brush SelectBrush(Brush brush) override;
+    void DeleteBrush(Brush brush) override;
+
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void Polyline(const LatticePoint* points, std::size_t count) override;
+    void Rectangle(int left, int top, int right, int bottom) override;
+    void Ellipse(int left, int top, int right, int bottom) override;
+    void Polygon(const LatticePoint* points, std::size_t count) override;
+    void FillSolidRect(const LogicalRect& rect, Rgb colour) override;
+
+    TextAlign SetTextAlign(TextAlign align) override { return reference_.SetTextAlign(align); }
+    Rgb SetBkColor(Rgb colour) override;
+    BkMode SetBkMode(BkMode mode) override { return reference_.SetBkMode(mode); }
+    void TextOut(int x, int y, const std::string& utf8) override;
+    void TextOutOpaque(int x, int y, const LogicalRect& box, const std::string& utf8) override;
+
+    // Shapes stamped and shapes handed to QPainter so far (for tests and benchmarks).
+    std::int64_t Stamped() const { return stamped_; }
+    std::int64_t Painted() const { return painted_; }
+
+private:
+    enum Shape : int { kLine, kRect, kEllipse, kPolygon };
+    // A shape: what it is, its pen (kind, logical width) and its device geometry relative
+    // to its anchor pixel.
+    using Key = std::array<int, 16>;
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+    // A run of pixels of one row of a mask, relative to the anchor: the pen's or the brush's.
+    struct Span {
+        int dy, x0, length;
+        bool pen;
+    };
+    struct Mask {
+        std::vector<Span> spans;
+        QRect box;  // relative bounding box of all spans; empty when the shape paints nothing
+        bool stampable = false;
+    };
+    struct PenInfo {
+        PenKind kind;
+        int width;
+        Rgb colour;
+    };
+    // A text cell converted to the image's format.
+    struct Cell {
+        QImage pixels;
+    };
+
+    // The mask of key, drawn on first use by `draw` on a mask surface that maps like this
+    // one, shifted so that device pixel anchor lands inside the mask with room for reach.
+    template <class Draw>
+    const Mask& MaskOf(const Key& key, QPoint anchor, QRect extent, Draw draw);
+    // Writes mask at anchor in the selected pen and brush colours; false when it reaches past
+    // the device (the caller draws through QPainter instead).
+    bool Stamp(const Mask& mask, QPoint anchor);
+    void SyncReference();
+    Key ShapeKey(Shape shape, bool brush) const;
+    int Reach() const;
+    // The pixel value of a colour in the image's format, as QPainter writes it.
+    std::uint32_t Pixel(Rgb colour);
+    void Fill(int x0, int y0, int x1, int y1, std::uint32_t pixel);
+    bool DrawCell(int x, int y, const std::string& utf8);
+
+    QPainter& painter_;
+    QPainterSurface reference_;
+    uchar* bits_ = nullptr;
+    qsizetype stride_ = 0;
+    int bytesPerPixel_ = 3;
+    QImage::Format format_ = QImage::Format_RGB888;
+    QRect device_;
+    QRect clip_;
+    MapMode mode_ = MapMode::Text;
+    int map_[6] = {1, 1, 1, 1, 0, 0};
+    std::vector<PenInfo> pens_;
+    std::vector<Rgb> brushes_;
+    std::vector<std::uint32_t> penPixels_, brushPixels_;
+    Pen pen_ = kDefaultPen;
+    Brush brush_ = kDefaultBrush;
+    Rgb bk_ = kWhite;
+    LatticePoint current_{};
+    std::unordered_map<Key, std::unique_ptr<Mask>, KeyHash> masks_;
+    // The last shapes used, looked at before the table (a picture alternates between few).
+    std::array<std::pair<Key, const Mask*>, 4> recent_{};
+    std::size_t recentNext_ = 0;
+    std::unordered_map<std::uint32_t, std::uint32_t> pixels_;
+    std::unordered_map<const QImage*, Cell> cells_;
+    std::int64_t stamped_ = 0;
+    std::int64_t painted_ = 0;
+};
+
+}  // namespace zorvi

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <sstream>
+
+#include "ColourScheme.h"
+#include "LatticeGeometry.h"
+#include "LatticePainter.h"
+#include "MemoryProbe.h"
+#include "PictureRenderer.h"
+#include "StampSurface.h"
+#include "TestDocs.h"
+#include "ViewSettings.h"
+
+using namespace zorvi;
+using zorvi::testing::TestDoc;
+
+namespace {
+
+struct Case {
+    int kind, mode, n;
+    double p;
+    int unitLength, colourMode, dual, values, threads;
+};
+
+std::string Describe(const Case& c) {
+    std::ostringstream s;
+    s << "kind " << c.kind << (c.mode ? " bonds" : " sites") << " N " << c.n << " p " << c.p << " unit "
+      << c.unitLength << " colour " << c.colourMode << " dual " << c.dual << " values " << c.values
+      << " threads " << c.threads;
+    return s.str();
+}
+
+ViewSettings SettingsOf(const Case& c) {
+    ViewSettings v;
+    v.Set(ViewSettings::kUnitLength, c.unitLength);
+    v.Set(ViewSettings::kColorMode, c.colourMode);
+    v.Set(ViewSettings::kDrawDual, c.dual);
+    v.Set(ViewSettings::kShowProbability, c.values);
+    v.Set(ViewSettings::kShowProbabilityFactor, c.values == 2 ? 6 : 1);
+    return v;
+}
+
+// The first differing pixel, or an empty string when the pictures are equal.
+std::string Difference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.format() != b.format()) return "size or format differs";
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                std::ostringstream s;
+                s << "pixel (" << x << ", " << y << "): " << std::hex << a.pixel(x, y) << " vs " << b.pixel(x, y);
+                return s.str();
+            }
+    return {};
+}
+
+// Random colours (mode 3) come from the colour generator: both paths start it alike.
+QImage Draw(const CZorviDoc& doc, const ViewSettings& v, bool stamping, int threads) {
+    ColourScheme::SeedRandom(7);
+    PictureRenderer::SetStamping(stamping);
+    PictureRenderer::SetThreads(threads);
+    LatticeGeometry g;
+    QImage image = PictureRenderer::Render(doc, v, g, nullptr);
+    PictureRenderer::SetStamping(true);
+    PictureRenderer::SetThreads(0);
+    return image;
+}
+
+struct MemoryOverride {
+    explicit MemoryOverride(std::uint64_t bytes) { MemoryProbe::SetSource([bytes] { return bytes; }); }
+    ~MemoryOverride() { MemoryProbe::SetSource({}); }
+};
+
+}  // namespace
+
+// The stamped picture is the QPainter picture, pixel for pixel: every lattice and kind, unit
+// lengths 1 to 20 (from large shapes down to one or two pixels an element), dual faces, every
+// colour mode, both value displays, and pictures split into bands.
+TEST(Stamp, WholePicturesEqualTheQPainterPictures) {
+    const Case cases[] = {
+        // kind, mode, n, p, unit, colour, dual, values, threads
+        {0, 1, 12, 0.5, 1, 0, 0, 0, 1},     {0, 0, 12, 0.6, 1, 1, 0, 0, 1},
+        {0, 0, 12, 0.6, 2, 2, 1, 0, 2},     {1, 0, 9, 0.7, 3, 3, 1, 0, 1},
+        {1, 1, 9, 0.6, 20, 1, 0, 0, 3},     {2, 1, 10, 0.4, 1, 2, 0, 0, 2},
+        {2, 0, 10, 0.6, 5, 0, 1, 0, 1},     {2, 0, 10, 0.6, 7, 3, 0, 0, 1},
+        {3, 0, 8, 0.7, 1, 1, 1, 0, 2},      {3, 1, 8, 0.7, 4, 0, 0, 0, 1},
+        {3, 0, 8, 0.7, 10, 2, 0, 0, 1},     {0, 1, 400, 0.5, 1, 1, 0, 0, 3},
+        {0, 0, 300, 0.6, 1, 1, 1, 0, 2},    {0, 0, 300, 0.6, 2, 2, 0, 0, 1},
+        {2, 1, 300, 0.4, 1, 3, 0, 0, 2},    {2, 0, 250, 0.5, 2, 1, 1, 0, 3},
+        {3, 0, 200, 0.7, 1, 1, 1, 0, 2},    {3, 1, 200, 0.7, 2, 2, 0, 0, 1},
+        {1, 0, 243, 0.7, 1, 1, 1, 0, 2},    {0, 0, 6, 0.5, 1, 0, 0, 1, 1},
+        {0, 1, 6, 0.5, 1, 0, 0, 1, 2},      {2, 0, 6, 0.5, 3, 0, 1, 2, 1},
+        {3, 0, 5, 0.5, 2, 0, 1, 1, 3},      {3, 1, 5, 0.5, 10, 0, 0, 2, 1},
+        {0, 0, 40, 0.5, 2, 0, 0, 1, 2},     {2, 1, 30, 0.5, 1, 0, 0, 1, 1},
+        {0, 1, 1, 0.5, 1, 1, 0, 0, 1},      {0, 0, 0, 1.0, 20, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        TestDoc doc(c.kind, c.mode, c.n, c.p);
+        const ViewSettings v = SettingsOf(c);
+        const QImage reference = Draw(*doc, v, false, c.threads);
+        const QImage stamped = Draw(*doc, v, true, c.threads);
+        ASSERT_FALSE(reference.isNull()) << Describe(c);
+        EXPECT_EQ(Difference(reference, stamped), "") << Describe(c);
+    }
+}
+
+// With too little memory for 24 bits a pixel the picture falls back to 16, in both paths.
+TEST(Stamp, SixteenBitPicturesEqualTheQPainterPictures) {
+    const Case cases[] = {
+        {0, 1, 30, 0.5, 1, 1, 0, 0, 2},
+        {3, 0, 8, 0.7, 1, 2, 1, 0, 1},
+        {0, 0, 6, 0.5, 1, 0, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        TestDoc doc(c.kind, c.mode, c.n, c.p);
+        const ViewSettings v = SettingsOf(c);
+        LatticeGeometry g;
+        LatticePainter::ComputeGeometry(g, *doc, v);
+        const std::uint64_t bytes16 = static_cast<std::uint64_t>((g.W * 2 + 3) / 4 * 4) * static_cast<std::uint64_t>(g.H);
+        const MemoryOverride memory((64ull << 20) + bytes16 + bytes16 / 4);
+        const QImage reference = Draw(*doc, v, false, c.threads);
+        const QImage stamped = Draw(*doc, v, true, c.threads);
+        ASSERT_EQ(reference.format(), QImage::Format_RGB16) << Describe(c);
+        EXPECT_EQ(Difference(reference, stamped), "") << Describe(c);
+    }
+}
+
+// The export at a chosen size maps the picture with a scale that is not 1 on each axis.
+TEST(Stamp, FixedSizeExportsEqualTheQPainterExports) {
+    struct Export {
+        Case c;
+        int w, h;
+    };
+    const Export cases[] = {
+        {{0, 1, 50, 0.5, 1, 1, 0, 0, 2}, 640, 480},
+        {{3, 0, 20, 0.7, 2, 2, 1, 0, 1}, 300, 900},
+        {{2, 0, 12, 0.5, 1, 0, 0, 1, 1}, 1500, 1400},
+    };
+    for (const Export& e : cases) {
+        TestDoc doc(e.c.kind, e.c.mode, e.c.n, e.c.p);
+        const ViewSettings v = SettingsOf(e.c);
+        PictureRenderer::SetThreads(e.c.threads);
+        PictureRenderer::SetStamping(false);
+        const QImage reference = PictureRenderer::RenderFixedSize(*doc, v, e.w, e.h, nullptr);
+        PictureRenderer::SetStamping(true);
+        const QImage stamped = PictureRenderer::RenderFixedSize(*doc, v, e.w, e.h, nullptr);
+        PictureRenderer::SetThreads(0);
+        EXPECT_EQ(Difference(reference, stamped), "") << Describe(e.c) << " export " << e.w << "x" << e.h;
+    }
+}
+
+// Repeated shapes really are stamped: a thousand bonds of two shapes cost two QPainter
+// masks, and only the shapes that reach past the image go through QPainter.
+TEST(Stamp, RepeatedShapesAreStampedAndEdgeShapesPainted) {
+    QImage image(200, 200, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    StampSurface s(painter, image.rect(), image.rect());
+    s.SetYUpMapping(MapMode::Anisotropic, 200, 200, 200, 200);
+    s.SelectPen(s.CreatePen(PenKind::GeometricRound, 3, {10, 20, 30}));
+    for (int k = 0; k < 1000; ++k) {
+        const int x = 10 + (k * 7) % 180, y = 10 + (k * 13) % 180;
+        if (k % 2)
+            s.Line({x, y}, {x + 5, y});
+        else
+            s.Line({x, y}, {x, y + 5});
+    }
+    EXPECT_EQ(s.Stamped(), 1000);
+    EXPECT_EQ(s.Painted(), 0);
+    s.Line({198, 100}, {205, 100});  // crosses the right edge
+    EXPECT_EQ(s.Painted(), 1);
+}
+
+// A part of the picture drawn alone equals the same rectangle of the whole picture: at the
+// corners, across the band seams, and in the middle, with values and dual faces.
+TEST(Stamp, PartsEqualTheRectanglesOfTheWholePicture) {
+    const Case cases[] = {
+        {0, 1, 60, 0.5, 3, 1, 0, 0, 2},
+        {3, 0, 30, 0.7, 2, 2, 1, 0, 2},
+        {2, 1, 40, 0.45, 1, 0, 0, 0, 1},
+        {0, 0, 8, 0.5, 1, 0, 1, 1, 2},
+    };
+    for (const Case& c : cases) {
+        TestDoc doc(c.kind, c.mode, c.n, c.p);
+        const ViewSettings v = SettingsOf(c);
+        const QImage whole = Draw(*doc, v, true, c.threads);
+        ASSERT_FALSE(whole.isNull());
+        LatticeGeometry g;
+        LatticePainter::ComputeGeometry(g, *doc, v);
+        const int w = whole.width(), h = whole.height();
+        const QRect parts[] = {
+            {0, 0, 256, 256},          {w - 256, h - 256, 256, 256}, {w / 2 - 100, h / 2 - 37, 333, 91},
+            {5, h / 2 - 3, w - 10, 7}, {w - 1, 0, 1, h},             {117, 301, 1, 1},
+        };
+        for (const QRect& r : parts) {
+            const QImage part = PictureRenderer::RenderRect(*doc, v, g, r);
+            EXPECT_EQ(Difference(whole.copy(r), part), "") << Describe(c) << " part " << r.x() << "," << r.y()
+                                                           << " " << r.width() << "x" << r.height();
+        }
+    }
+}
