@@ -30,7 +30,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace zorvi;
 
-double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
+double Seconds(Clock::time_point a) {
+    return std::chrono::duration<double>(Clock::now() - a).count();
+}
 
 double CpuSeconds() {
     rusage ru{};
@@ -47,7 +49,7 @@ double PeakMegabytes() {
 
 // What a status bar costs: the rule of StepProgress, no painting.
 class CountingStatus : public StatusReporter {
-public:
+  public:
     void SetStatusText(const std::string&) override {}
     void ResetProgress() override { position = 0; }
     void StepProgress(std::int64_t i, std::int64_t total) override {
@@ -119,8 +121,8 @@ void RunCase(const Case& c, int values, const Options& o, int argc, char** argv)
         const double cpu = CpuSeconds() - cpu0;
         if (image.isNull()) _exit(2);
         std::printf("%-27s %-6s %5d x %-5d %7.2f %7.2f %9.2f %7.2f %7.2f %7.2f %7.0f\n", c.name,
-                    values ? "value" : "colour", g.W, g.H, run, fill, before, after, cpu, after / run,
-                    PeakMegabytes());
+                    values ? "value" : "colour", g.W, g.H, run, fill, before, after, cpu,
+                    after / run, PeakMegabytes());
         std::fflush(stdout);
         _exit(0);
     }
@@ -147,16 +149,20 @@ int main(int argc, char** argv) {
         {"honeycomb sites", 3, 0, 0.70, 0},
         {"honeycomb sites, dual faces", 3, 0, 0.70, 1},
     };
-    std::printf("N = %d, unit length %d (0: default), drawing threads %d (0: one per core)\n"
-                "run = the run's own time; fill = filling the picture's bytes; QPainter = the picture drawn\n"
-                "element by element through QPainter (before); stamp = with stamps (now); ratio = stamp / run\n",
-                o.n, o.unitLength, o.threads);
-    std::printf("%-27s %-6s %13s %7s %7s %9s %7s %7s %7s %7s\n", "picture", "show", "size", "run s", "fill s",
-                "QPainter s", "stamp s", "cpu s", "ratio", "peak MB");
+    std::printf(
+        "N = %d, unit length %d (0: default), drawing threads %d (0: one per core)\n"
+        "run = the run's own time; fill = filling the picture's bytes; QPainter = the picture "
+        "drawn\n"
+        "element by element through QPainter (before); stamp = with stamps (now); ratio = stamp / "
+        "run\n",
+        o.n, o.unitLength, o.threads);
+    std::printf("%-27s %-6s %13s %7s %7s %9s %7s %7s %7s %7s\n", "picture", "show", "size", "run s",
+                "fill s", "QPainter s", "stamp s", "cpu s", "ratio", "peak MB");
     for (int values : {0, 1}) {
         if (!display.empty() && display != (values ? "value" : "colour")) continue;
         for (const Case& c : cases)
-            if (std::string(c.name).find(only) != std::string::npos) RunCase(c, values, o, argc, argv);
+            if (std::string(c.name).find(only) != std::string::npos)
+                RunCase(c, values, o, argc, argv);
     }
     return 0;
 }

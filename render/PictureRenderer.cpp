@@ -1,12 +1,12 @@
 #include "PictureRenderer.h"
 
 #include <QPainter>
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <climits>
-#include <thread>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "CZorviDoc.h"
@@ -25,7 +25,8 @@ namespace {
 
 std::uint64_t BytesAt(std::int64_t w, std::int64_t h, int bitsPerPixel) {
     if (w <= 0 || h <= 0) return 0;
-    const std::uint64_t line = (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(bitsPerPixel) + 31) / 32 * 4;
+    const std::uint64_t line =
+        (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(bitsPerPixel) + 31) / 32 * 4;
     return line * static_cast<std::uint64_t>(h);
 }
 
@@ -89,8 +90,8 @@ void DrawBands(QImage& image, int W, int H, QSize full, QPoint offset, QRect own
     int bands = std::min(threads, own.height() / kMinBandRows);
     if (bands < 1) bands = 1;
     const std::vector<Rgb> colours = ColourScheme(settings.ColorMode()).PassColours();
-    const double scale = std::max(static_cast<double>(full.width()) / W,
-                                  static_cast<double>(full.height()) / H);
+    const double scale =
+        std::max(static_cast<double>(full.width()) / W, static_cast<double>(full.height()) / H);
     const int reach = ElementReach(geometry, scale);
     const int margin = 2 * reach + 2;
     const bool stamping = gStamping;
@@ -104,7 +105,8 @@ void DrawBands(QImage& image, int W, int H, QSize full, QPoint offset, QRect own
     for (int k = 0; k < bands; ++k) {
         Band b{};
         b.y0 = own.top() + static_cast<int>(static_cast<std::int64_t>(own.height()) * k / bands);
-        b.y1 = own.top() + static_cast<int>(static_cast<std::int64_t>(own.height()) * (k + 1) / bands);
+        b.y1 =
+            own.top() + static_cast<int>(static_cast<std::int64_t>(own.height()) * (k + 1) / bands);
         b.top = std::max(0, b.y0 - margin);
         b.bottom = std::min(h, b.y1 + margin);
         parts.push_back(b);
@@ -130,8 +132,8 @@ void DrawBands(QImage& image, int W, int H, QSize full, QPoint offset, QRect own
         const int below = offset.y() + b.y1 < full.height() ? reach : 0;
         const QRect visible = ownPixels.adjusted(-left, -above, right, below);
         auto paint = [&](Surface& surface) {
-            surface.SetMapping(MapMode::Anisotropic, W, H, full.width(), -full.height(), -offset.x(),
-                               full.height() - offset.y() - b.top);
+            surface.SetMapping(MapMode::Anisotropic, W, H, full.width(), -full.height(),
+                               -offset.x(), full.height() - offset.y() - b.top);
             if (fill) surface.FillSolidRect(*fill, kExportBackground);
             LatticePainter::Draw(surface, doc, settings, geometry, reporter, &colours);
         };
@@ -144,18 +146,25 @@ void DrawBands(QImage& image, int W, int H, QSize full, QPoint offset, QRect own
         }
     };
     std::vector<std::thread> workers;
-    for (std::size_t k = 1; k < parts.size(); ++k) workers.emplace_back(draw, std::cref(parts[k]), nullptr);
+    for (std::size_t k = 1; k < parts.size(); ++k)
+        workers.emplace_back(draw, std::cref(parts[k]), nullptr);
     draw(parts[0], status);
     for (std::thread& t : workers) t.join();
 }
 
 }  // namespace
 
-void PictureRenderer::SetStamping(bool on) { gStamping = on; }
+void PictureRenderer::SetStamping(bool on) {
+    gStamping = on;
+}
 
-bool PictureRenderer::Stamping() { return gStamping; }
+bool PictureRenderer::Stamping() {
+    return gStamping;
+}
 
-void PictureRenderer::SetThreads(int threads) { gThreads = threads < 0 ? 0 : threads; }
+void PictureRenderer::SetThreads(int threads) {
+    gThreads = threads < 0 ? 0 : threads;
+}
 
 int PictureRenderer::Threads() {
     const int t = gThreads;
@@ -164,9 +173,13 @@ int PictureRenderer::Threads() {
     return hw == 0 ? 1 : static_cast<int>(hw);
 }
 
-std::uint64_t PictureRenderer::ImageBytes(std::int64_t w, std::int64_t h) { return BytesAt(w, h, 24); }
+std::uint64_t PictureRenderer::ImageBytes(std::int64_t w, std::int64_t h) {
+    return BytesAt(w, h, 24);
+}
 
-bool PictureRenderer::Fits(std::int64_t w, std::int64_t h) { return FitsAt(w, h, 24) || FitsAt(w, h, 16); }
+bool PictureRenderer::Fits(std::int64_t w, std::int64_t h) {
+    return FitsAt(w, h, 24) || FitsAt(w, h, 16);
+}
 
 std::string PictureRenderer::DrawingStatusText(int w, int h) {
     char buf[64];
@@ -174,17 +187,27 @@ std::string PictureRenderer::DrawingStatusText(int w, int h) {
     return std::string("内部描画メモリ（") + buf + "）に描画中";
 }
 
-std::string PictureRenderer::AutoSaveFileName(int n, double p, std::uint32_t seed, int autoSaveType) {
+std::string PictureRenderer::AutoSaveFileName(int n, double p, std::uint32_t seed,
+                                              int autoSaveType) {
     char buf[128];
     const int percent = static_cast<int>((p + 1e-16) * 100);
     std::snprintf(buf, sizeof buf, "%d-%d-%d.", n, percent, static_cast<std::int32_t>(seed));
     std::string name = buf;
     switch (autoSaveType) {
-    case 0: name += "bmp"; break;
-    case 1: name += "png"; break;
-    case 2: name += "jpg"; break;
-    case 3: name += "tiff"; break;
-    default: break;
+        case 0:
+            name += "bmp";
+            break;
+        case 1:
+            name += "png";
+            break;
+        case 2:
+            name += "jpg";
+            break;
+        case 3:
+            name += "tiff";
+            break;
+        default:
+            break;
     }
     return name;
 }

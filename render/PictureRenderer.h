@@ -15,7 +15,7 @@ class ViewSettings;
 // The off-screen picture (the rebuild steps that need no window) and the
 // fixed-size export picture.
 class PictureRenderer {
-public:
+  public:
     // Runs the size computation into geometry, allocates a W x H image (RGB888, else RGB16),
     // fills it with (254, 255, 254), shows "内部描画メモリ（w x h）に描画中" and draws the
     // lattice with the y-up mapping of the image's own size. Returns a null image when the
@@ -53,8 +53,8 @@ public:
     static bool Fits(std::int64_t w, std::int64_t h);
 
     // The automatic save's file name: "%d-%d-%d." with n, trunc((p + 1e-16) x 100)
-    // and the seed (as a signed decimal), then "bmp", "png", "jpg" or "tiff" by autoSaveType 0..3 and
-    // no extension for any other type.
+    // and the seed (as a signed decimal), then "bmp", "png", "jpg" or "tiff" by autoSaveType 0..3
+    // and no extension for any other type.
     static std::string AutoSaveFileName(int n, double p, std::uint32_t seed, int autoSaveType);
     // The status text shown while drawing.
     static std::string DrawingStatusText(int w, int h);

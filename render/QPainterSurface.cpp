@@ -11,9 +11,13 @@ namespace zorvi {
 
 namespace {
 
-QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+QColor ToQColor(Rgb c) {
+    return QColor(c.r, c.g, c.b);
+}
 
-int RoundToInt(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+int RoundToInt(double v) {
+    return static_cast<int>(std::floor(v + 0.5));
+}
 
 }  // namespace
 
@@ -36,11 +40,14 @@ QPainterSurface::QPainterSurface(QPainter& painter, QRect device)
 void QPainterSurface::UpdateCull() {
     const QPaintDevice* dev = painter_.device();
     cull_ = dev ? QRect(0, 0, dev->width(), dev->height()) : device_;
-    if (painter_.hasClipping()) cull_ = cull_.intersected(painter_.clipBoundingRect().toAlignedRect());
+    if (painter_.hasClipping())
+        cull_ = cull_.intersected(painter_.clipBoundingRect().toAlignedRect());
     penReach_ = static_cast<int>(pens_[static_cast<std::size_t>(pen_)].qpen.widthF() / 2) + 2;
 }
 
-QPainterSurface::~QPainterSurface() { painter_.restore(); }
+QPainterSurface::~QPainterSurface() {
+    painter_.restore();
+}
 
 void QPainterSurface::SetDeviceClip(QRect clip) {
     clip_ = clip.intersected(device_);
@@ -155,12 +162,14 @@ void QPainterSurface::DeleteBrush(Brush brush) {
     s.qbrush = QBrush();
 }
 
-void QPainterSurface::MoveTo(int x, int y) { current_ = ToDevice(x, y); }
+void QPainterSurface::MoveTo(int x, int y) {
+    current_ = ToDevice(x, y);
+}
 
 void QPainterSurface::LineTo(int x, int y) {
     const QPoint to = ToDevice(x, y);
-    if (!Outside(std::min(current_.x(), to.x()), std::min(current_.y(), to.y()), std::max(current_.x(), to.x()),
-                 std::max(current_.y(), to.y())))
+    if (!Outside(std::min(current_.x(), to.x()), std::min(current_.y(), to.y()),
+                 std::max(current_.x(), to.x()), std::max(current_.y(), to.y())))
         painter_.drawLine(current_, to);
     current_ = to;
 }
@@ -168,7 +177,8 @@ void QPainterSurface::LineTo(int x, int y) {
 void QPainterSurface::Polyline(const LatticePoint* points, std::size_t count) {
     if (count == 0) return;
     QPolygon poly(static_cast<int>(count));
-    for (std::size_t i = 0; i < count; ++i) poly[static_cast<int>(i)] = ToDevice(points[i].x, points[i].y);
+    for (std::size_t i = 0; i < count; ++i)
+        poly[static_cast<int>(i)] = ToDevice(points[i].x, points[i].y);
     if (count >= 2) painter_.drawPolyline(poly);
     current_ = poly.last();
 }
@@ -203,7 +213,8 @@ void QPainterSurface::Ellipse(int left, int top, int right, int bottom) {
 void QPainterSurface::Polygon(const LatticePoint* points, std::size_t count) {
     if (count == 0) return;
     QPolygon poly(static_cast<int>(count));
-    for (std::size_t i = 0; i < count; ++i) poly[static_cast<int>(i)] = ToDevice(points[i].x, points[i].y);
+    for (std::size_t i = 0; i < count; ++i)
+        poly[static_cast<int>(i)] = ToDevice(points[i].x, points[i].y);
     const QRect box = poly.boundingRect();
     if (Outside(box.left(), box.top(), box.right(), box.bottom())) return;
     painter_.drawPolygon(poly);
@@ -305,7 +316,9 @@ void QPainterSurface::DrawText(int x, int y, const std::string& utf8, const Logi
     painter_.setPen(kept);
 }
 
-void QPainterSurface::TextOut(int x, int y, const std::string& utf8) { DrawText(x, y, utf8, nullptr); }
+void QPainterSurface::TextOut(int x, int y, const std::string& utf8) {
+    DrawText(x, y, utf8, nullptr);
+}
 
 void QPainterSurface::TextOutOpaque(int x, int y, const LogicalRect& box, const std::string& utf8) {
     DrawText(x, y, utf8, &box);

@@ -24,7 +24,7 @@ namespace zorvi {
 // rectangles and ellipses leave out their right and bottom device edges and a fill covers
 // exactly its cells (see qt-notes §2a).
 class QPainterSurface final : public Surface {
-public:
+  public:
     // device: the painter's device rectangle in device pixels (the image, the window's client
     // area or the printable page). The painter must be active; its state is changed
     // (transform reset, antialiasing off) and restored when the surface is destroyed.
@@ -78,7 +78,7 @@ public:
     // the current alignment.
     QPoint TextCellOrigin(int x, int y, int width);
 
-private:
+  private:
     struct PenSlot {
         PenKind kind = PenKind::Solid;
         int width = 0;

@@ -47,46 +47,43 @@ namespace {
 // (2), the triangle (3), nothing for other kinds.
 void DrawFace(Surface& s, int kind, LatticePoint p, int e, int x, int y) {
     switch (kind) {
-    case 0:
-    case 1: {
-        const LogicalRect b = SitePainter::Box(p, e);
-        s.Rectangle(b.left, b.top, b.right, b.bottom);
-        break;
-    }
-    case 2: {
-        const auto h = SitePainter::Hexagon(p, e);
-        s.Polygon(h.data(), h.size());
-        break;
-    }
-    case 3: {
-        const auto t = SitePainter::Triangle(p, e, x, y);
-        s.Polygon(t.data(), t.size());
-        break;
-    }
-    default:
-        break;
+        case 0:
+        case 1: {
+            const LogicalRect b = SitePainter::Box(p, e);
+            s.Rectangle(b.left, b.top, b.right, b.bottom);
+            break;
+        }
+        case 2: {
+            const auto h = SitePainter::Hexagon(p, e);
+            s.Polygon(h.data(), h.size());
+            break;
+        }
+        case 3: {
+            const auto t = SitePainter::Triangle(p, e, x, y);
+            s.Polygon(t.data(), t.size());
+            break;
+        }
+        default:
+            break;
     }
 }
 
-// The bounding box of the face around p, less the width of the value display's frame pen:
-// the part of the cell that is the element's own.
+// The largest upright rectangle inside the face around p, less the width of the value
+// display's frame pen: the part of the picture that is the element's own.
 LogicalRect OwnCell(int kind, LatticePoint p, int e, int x, int y) {
     LogicalRect cell = SitePainter::Box(p, e);
-    auto bound = [&cell](const LatticePoint* corners, std::size_t count) {
-        cell = {corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-        for (std::size_t i = 1; i < count; ++i) {
-            cell.left = std::min(cell.left, corners[i].x);
-            cell.right = std::max(cell.right, corners[i].x);
-            cell.top = std::max(cell.top, corners[i].y);
-            cell.bottom = std::min(cell.bottom, corners[i].y);
-        }
-    };
-    if (kind == 2) {
+    if (kind == 2) {  // between the hexagon's upright sides
         const auto h = SitePainter::Hexagon(p, e);
-        bound(h.data(), h.size());
-    } else if (kind == 3) {
+        cell = {h[0].x, h[0].y, h[2].x, h[5].y};
+    } else if (kind == 3) {  // half the triangle's width, on its base, half its height
         const auto t = SitePainter::Triangle(p, e, x, y);
-        bound(t.data(), t.size());
+        const bool down = t[0].y == t[1].y;  // the base on top, the point below
+        const int left = (t[0].x + (down ? t[2].x : t[1].x)) / 2;
+        const int right = ((down ? t[1].x : t[2].x) + (down ? t[2].x : t[1].x)) / 2;
+        const int base = t[0].y;
+        const int height = (3 * e) / 2;
+        cell = down ? LogicalRect{left, base, right, base - height}
+                    : LogicalRect{left, base + height, right, base};
     }
     constexpr int kFrame = 2;
     return {cell.left + kFrame, cell.top - kFrame, cell.right - kFrame, cell.bottom + kFrame};
@@ -97,7 +94,8 @@ LogicalRect OwnCell(int kind, LatticePoint p, int e, int x, int y) {
 LogicalRect SitePainter::ValueBox(int kind, LatticePoint p, int d, int e, int x, int y) {
     LogicalRect box{p.x - d, p.y, p.x + d, p.y - 2 * d};
     const LogicalRect cell = OwnCell(kind, p, e, x, y);
-    if (box.left >= cell.left && box.right <= cell.right && box.top <= cell.top && box.bottom >= cell.bottom)
+    if (box.left >= cell.left && box.right <= cell.right && box.top <= cell.top &&
+        box.bottom >= cell.bottom)
         return box;
     box.left = std::max(box.left, cell.left);
     box.right = std::max(box.left, std::min(box.right, cell.right));

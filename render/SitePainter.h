@@ -1,8 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include <array>
+#include <vector>
 
 #include "RenderTypes.h"
 
@@ -16,7 +15,7 @@ class ViewSettings;
 
 // Site drawing: discs or dual-lattice faces in colour, or white faces with values.
 class SitePainter {
-public:
+  public:
     // colours: the colours of the pass when the caller has asked for them already (one
     // picture drawn in bands by several surfaces shares one set of random colours).
     static void Draw(Surface& surface, const CZorviDoc& doc, const ViewSettings& settings,
@@ -24,8 +23,8 @@ public:
                      const std::vector<Rgb>* colours = nullptr);
 
     // The opaque box behind a site's value: 2d x 2d below the point, but kept to the site's own
-    // cell (its face's bounding box less the frame) where it would reach past it, so that at
-    // small unit lengths it does not wipe out the neighbours' frames and values.
+    // cell (the largest upright rectangle in its face, less the frame) where it would reach past
+    // it, so that at small unit lengths it does not wipe out the neighbours' frames and values.
     static LogicalRect ValueBox(int kind, LatticePoint p, int d, int e, int x, int y);
 
     // The face shapes around a site point p with half size e.

@@ -152,7 +152,8 @@ int StampSurface::Reach() const {
 }
 
 template <class Draw>
-const StampSurface::Mask& StampSurface::MaskOf(const Key& key, QPoint anchor, QRect extent, Draw draw) {
+const StampSurface::Mask& StampSurface::MaskOf(const Key& key, QPoint anchor, QRect extent,
+                                               Draw draw) {
     for (const auto& [k, mask] : recent_)
         if (mask && k == key) return *mask;
     auto it = masks_.find(key);
@@ -213,7 +214,8 @@ bool StampSurface::Stamp(const Mask& mask, QPoint anchor) {
     if (!box.intersects(clip_)) return true;
     const std::uint32_t pen = penPixels_[static_cast<std::size_t>(pen_)];
     const std::uint32_t brush = brushPixels_[static_cast<std::size_t>(brush_)];
-    const int top = clip_.top(), bottom = clip_.bottom(), left = clip_.left(), right = clip_.right();
+    const int top = clip_.top(), bottom = clip_.bottom(), left = clip_.left(),
+              right = clip_.right();
     const auto bpp = static_cast<std::size_t>(bytesPerPixel_);
     for (const Span& s : mask.spans) {
         const int y = anchor.y() + s.dy;
@@ -227,7 +229,9 @@ bool StampSurface::Stamp(const Mask& mask, QPoint anchor) {
     return true;
 }
 
-void StampSurface::MoveTo(int x, int y) { current_ = {x, y}; }
+void StampSurface::MoveTo(int x, int y) {
+    current_ = {x, y};
+}
 
 void StampSurface::LineTo(int x, int y) {
     const LatticePoint from = current_;
@@ -258,7 +262,8 @@ void StampSurface::Polyline(const LatticePoint* points, std::size_t count) {
 }
 
 void StampSurface::Rectangle(int left, int top, int right, int bottom) {
-    const QRect r = QRect(reference_.ToDevice(left, top), reference_.ToDevice(right, bottom)).normalized();
+    const QRect r =
+        QRect(reference_.ToDevice(left, top), reference_.ToDevice(right, bottom)).normalized();
     // QRect(p, q) spans p..q inclusive: the right and bottom device edges are excluded below.
     const int w = r.width() - 1, h = r.height() - 1;
     if (w <= 0 || h <= 0) return;
@@ -267,14 +272,16 @@ void StampSurface::Rectangle(int left, int top, int right, int bottom) {
     Key key = ShapeKey(kRect, true);
     key[4] = w;
     key[5] = h;
-    const Mask& mask = MaskOf(key, r.topLeft(), r, [&](Surface& s) { s.Rectangle(left, top, right, bottom); });
+    const Mask& mask =
+        MaskOf(key, r.topLeft(), r, [&](Surface& s) { s.Rectangle(left, top, right, bottom); });
     if (Stamp(mask, r.topLeft())) return;
     SyncReference();
     reference_.Rectangle(left, top, right, bottom);
 }
 
 void StampSurface::Ellipse(int left, int top, int right, int bottom) {
-    const QRect r = QRect(reference_.ToDevice(left, top), reference_.ToDevice(right, bottom)).normalized();
+    const QRect r =
+        QRect(reference_.ToDevice(left, top), reference_.ToDevice(right, bottom)).normalized();
     const int w = r.width() - 1, h = r.height() - 1;
     if (w <= 0 || h <= 0) return;
     const int reach = Reach();
@@ -282,7 +289,8 @@ void StampSurface::Ellipse(int left, int top, int right, int bottom) {
     Key key = ShapeKey(kEllipse, true);
     key[4] = w;
     key[5] = h;
-    const Mask& mask = MaskOf(key, r.topLeft(), r, [&](Surface& s) { s.Ellipse(left, top, right, bottom); });
+    const Mask& mask =
+        MaskOf(key, r.topLeft(), r, [&](Surface& s) { s.Ellipse(left, top, right, bottom); });
     if (Stamp(mask, r.topLeft())) return;
     SyncReference();
     reference_.Ellipse(left, top, right, bottom);
@@ -304,7 +312,8 @@ void StampSurface::Polygon(const LatticePoint* points, std::size_t count) {
         key[15] = pens_[static_cast<std::size_t>(pen_)].width;
         const int reach = Reach();
         if (!extent.adjusted(-reach, -reach, reach, reach).intersects(clip_)) return;
-        const Mask& mask = MaskOf(key, anchor, extent, [&](Surface& s) { s.Polygon(points, count); });
+        const Mask& mask =
+            MaskOf(key, anchor, extent, [&](Surface& s) { s.Polygon(points, count); });
         if (Stamp(mask, anchor)) return;
     }
     SyncReference();
@@ -345,7 +354,8 @@ bool StampSurface::DrawCell(int x, int y, const std::string& utf8) {
     const QPoint origin = reference_.TextCellOrigin(x, y, pixels.width());
     const QRect r = QRect(origin, pixels.size()).intersected(clip_);
     if (r.isEmpty()) return true;
-    const auto bytes = static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(bytesPerPixel_);
+    const auto bytes =
+        static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(bytesPerPixel_);
     for (int row = r.top(); row <= r.bottom(); ++row)
         std::memcpy(bits_ + row * stride_ + static_cast<qsizetype>(r.left()) * bytesPerPixel_,
                     pixels.constScanLine(row - origin.y()) +

@@ -27,7 +27,7 @@ namespace zorvi {
 // shapes that reach past the painter's device (Qt rasterises those differently), polylines,
 // shapes too large to be worth a mask, and texts drawn without a cell.
 class StampSurface final : public Surface {
-public:
+  public:
     // painter is active on a QImage (RGB888 or RGB16) whose device rectangle is device;
     // clip: the device pixels this surface may write (a band's own rows), also the clip
     // the painter must carry for the shapes drawn through it. visible: the rectangle
@@ -66,7 +66,7 @@ public:
     std::int64_t Stamped() const { return stamped_; }
     std::int64_t Painted() const { return painted_; }
 
-private:
+  private:
     enum Shape : int { kLine, kRect, kEllipse, kPolygon };
     // A shape: what it is, its pen (kind, logical width) and its device geometry relative
     // to its anchor pixel.

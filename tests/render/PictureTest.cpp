@@ -305,3 +305,72 @@ TEST(Picture, BandsOnThreadsGiveTheSamePixelsAsOnePass) {
         EXPECT_TRUE(fixedOne == fixedFour) << diff(fixedOne, fixedFour);
     }
 }
+
+namespace {
+
+// Passes every call on to a surface but leaves out the texts and their boxes.
+class WithoutTexts final : public Surface {
+public:
+    explicit WithoutTexts(Surface& s) : s_(s) {}
+    void SetMapping(MapMode m, int a, int b, int c, int d, int e, int f) override { s_.SetMapping(m, a, b, c, d, e, f); }
+    LogicalRect ClipBox() const override { return s_.ClipBox(); }
+    Pen CreatePen(PenKind k, int w, Rgb c) override { return s_.CreatePen(k, w, c); }
+    Pen SelectPen(Pen p) override { return s_.SelectPen(p); }
+    void DeletePen(Pen p) override { s_.DeletePen(p); }
+    Brush CreateSolidBrush(Rgb c) override { return s_.CreateSolidBrush(c); }
+    Brush SelectBrush(Brush b) override { return s_.SelectBrush(b); }
+    void DeleteBrush(Brush b) override { s_.DeleteBrush(b); }
+    void MoveTo(int x, int y) override { s_.MoveTo(x, y); }
+    void LineTo(int x, int y) override { s_.LineTo(x, y); }
+    void Polyline(const LatticePoint* p, std::size_t n) override { s_.Polyline(p, n); }
+    void Rectangle(int l, int t, int r, int b) override { s_.Rectangle(l, t, r, b); }
+    void Ellipse(int l, int t, int r, int b) override { s_.Ellipse(l, t, r, b); }
+    void Polygon(const LatticePoint* p, std::size_t n) override { s_.Polygon(p, n); }
+    void FillSolidRect(const LogicalRect& r, Rgb c) override { s_.FillSolidRect(r, c); }
+    TextAlign SetTextAlign(TextAlign a) override { return s_.SetTextAlign(a); }
+    Rgb SetBkColor(Rgb c) override { return s_.SetBkColor(c); }
+    BkMode SetBkMode(BkMode m) override { return s_.SetBkMode(m); }
+    void TextOut(int, int, const std::string&) override {}
+    void TextOutOpaque(int, int, const LogicalRect&, const std::string&) override {}
+
+private:
+    Surface& s_;
+};
+
+}  // namespace
+
+// At small unit lengths the opaque box behind each value once reached over the neighbours'
+// frames: every frame pixel of the faces must survive the values, on every lattice.
+TEST(Picture, ValuesAtSmallUnitLengthsLeaveEveryFrameWhole) {
+    struct Case {
+        int kind, n, unitLength;
+    };
+    const Case cases[] = {{0, 6, 1}, {0, 6, 2}, {0, 10, 3}, {1, 9, 1}, {2, 5, 1}, {2, 6, 2}, {3, 5, 1}, {3, 4, 3}};
+    for (const Case& c : cases) {
+        TestDoc doc(c.kind, 0, c.n, 0.5);
+        const ViewSettings v = Settings({{ViewSettings::kShowProbability, 1},
+                                         {ViewSettings::kDrawDual, 1},
+                                         {ViewSettings::kUnitLength, c.unitLength}});
+        LatticeGeometry g;
+        const QImage values = PictureRenderer::Render(*doc, v, g, nullptr);
+        ASSERT_FALSE(values.isNull());
+        QImage frames(values.size(), values.format());
+        frames.fill(Qt::white);
+        {
+            QPainter painter(&frames);
+            QPainterSurface s(painter, frames.rect());
+            s.SetYUpMapping(MapMode::Anisotropic, g.W, g.H, g.W, g.H);
+            WithoutTexts t(s);
+            LatticePainter::Draw(t, *doc, v, g, nullptr);
+        }
+        int black = 0, lost = 0;
+        for (int y = 0; y < frames.height(); ++y)
+            for (int x = 0; x < frames.width(); ++x)
+                if (At(frames, x, y) == kBlack) {
+                    ++black;
+                    if (At(values, x, y) != kBlack) ++lost;
+                }
+        EXPECT_GT(black, 1000) << c.kind << " N " << c.n << " unit " << c.unitLength;
+        EXPECT_EQ(lost, 0) << c.kind << " N " << c.n << " unit " << c.unitLength;
+    }
+}

@@ -26,9 +26,9 @@ struct Case {
 
 std::string Describe(const Case& c) {
     std::ostringstream s;
-    s << "kind " << c.kind << (c.mode ? " bonds" : " sites") << " N " << c.n << " p " << c.p << " unit "
-      << c.unitLength << " colour " << c.colourMode << " dual " << c.dual << " values " << c.values
-      << " threads " << c.threads;
+    s << "kind " << c.kind << (c.mode ? " bonds" : " sites") << " N " << c.n << " p " << c.p
+      << " unit " << c.unitLength << " colour " << c.colourMode << " dual " << c.dual << " values "
+      << c.values << " threads " << c.threads;
     return s.str();
 }
 
@@ -49,7 +49,8 @@ std::string Difference(const QImage& a, const QImage& b) {
         for (int x = 0; x < a.width(); ++x)
             if (a.pixel(x, y) != b.pixel(x, y)) {
                 std::ostringstream s;
-                s << "pixel (" << x << ", " << y << "): " << std::hex << a.pixel(x, y) << " vs " << b.pixel(x, y);
+                s << "pixel (" << x << ", " << y << "): " << std::hex << a.pixel(x, y) << " vs "
+                  << b.pixel(x, y);
                 return s.str();
             }
     return {};
@@ -68,7 +69,9 @@ QImage Draw(const CZorviDoc& doc, const ViewSettings& v, bool stamping, int thre
 }
 
 struct MemoryOverride {
-    explicit MemoryOverride(std::uint64_t bytes) { MemoryProbe::SetSource([bytes] { return bytes; }); }
+    explicit MemoryOverride(std::uint64_t bytes) {
+        MemoryProbe::SetSource([bytes] { return bytes; });
+    }
     ~MemoryOverride() { MemoryProbe::SetSource({}); }
 };
 
@@ -80,20 +83,20 @@ struct MemoryOverride {
 TEST(Stamp, WholePicturesEqualTheQPainterPictures) {
     const Case cases[] = {
         // kind, mode, n, p, unit, colour, dual, values, threads
-        {0, 1, 12, 0.5, 1, 0, 0, 0, 1},     {0, 0, 12, 0.6, 1, 1, 0, 0, 1},
-        {0, 0, 12, 0.6, 2, 2, 1, 0, 2},     {1, 0, 9, 0.7, 3, 3, 1, 0, 1},
-        {1, 1, 9, 0.6, 20, 1, 0, 0, 3},     {2, 1, 10, 0.4, 1, 2, 0, 0, 2},
-        {2, 0, 10, 0.6, 5, 0, 1, 0, 1},     {2, 0, 10, 0.6, 7, 3, 0, 0, 1},
-        {3, 0, 8, 0.7, 1, 1, 1, 0, 2},      {3, 1, 8, 0.7, 4, 0, 0, 0, 1},
-        {3, 0, 8, 0.7, 10, 2, 0, 0, 1},     {0, 1, 400, 0.5, 1, 1, 0, 0, 3},
-        {0, 0, 300, 0.6, 1, 1, 1, 0, 2},    {0, 0, 300, 0.6, 2, 2, 0, 0, 1},
-        {2, 1, 300, 0.4, 1, 3, 0, 0, 2},    {2, 0, 250, 0.5, 2, 1, 1, 0, 3},
-        {3, 0, 200, 0.7, 1, 1, 1, 0, 2},    {3, 1, 200, 0.7, 2, 2, 0, 0, 1},
-        {1, 0, 243, 0.7, 1, 1, 1, 0, 2},    {0, 0, 6, 0.5, 1, 0, 0, 1, 1},
-        {0, 1, 6, 0.5, 1, 0, 0, 1, 2},      {2, 0, 6, 0.5, 3, 0, 1, 2, 1},
-        {3, 0, 5, 0.5, 2, 0, 1, 1, 3},      {3, 1, 5, 0.5, 10, 0, 0, 2, 1},
-        {0, 0, 40, 0.5, 2, 0, 0, 1, 2},     {2, 1, 30, 0.5, 1, 0, 0, 1, 1},
-        {0, 1, 1, 0.5, 1, 1, 0, 0, 1},      {0, 0, 0, 1.0, 20, 1, 1, 1, 1},
+        {0, 1, 12, 0.5, 1, 0, 0, 0, 1},  {0, 0, 12, 0.6, 1, 1, 0, 0, 1},
+        {0, 0, 12, 0.6, 2, 2, 1, 0, 2},  {1, 0, 9, 0.7, 3, 3, 1, 0, 1},
+        {1, 1, 9, 0.6, 20, 1, 0, 0, 3},  {2, 1, 10, 0.4, 1, 2, 0, 0, 2},
+        {2, 0, 10, 0.6, 5, 0, 1, 0, 1},  {2, 0, 10, 0.6, 7, 3, 0, 0, 1},
+        {3, 0, 8, 0.7, 1, 1, 1, 0, 2},   {3, 1, 8, 0.7, 4, 0, 0, 0, 1},
+        {3, 0, 8, 0.7, 10, 2, 0, 0, 1},  {0, 1, 400, 0.5, 1, 1, 0, 0, 3},
+        {0, 0, 300, 0.6, 1, 1, 1, 0, 2}, {0, 0, 300, 0.6, 2, 2, 0, 0, 1},
+        {2, 1, 300, 0.4, 1, 3, 0, 0, 2}, {2, 0, 250, 0.5, 2, 1, 1, 0, 3},
+        {3, 0, 200, 0.7, 1, 1, 1, 0, 2}, {3, 1, 200, 0.7, 2, 2, 0, 0, 1},
+        {1, 0, 243, 0.7, 1, 1, 1, 0, 2}, {0, 0, 6, 0.5, 1, 0, 0, 1, 1},
+        {0, 1, 6, 0.5, 1, 0, 0, 1, 2},   {2, 0, 6, 0.5, 3, 0, 1, 2, 1},
+        {3, 0, 5, 0.5, 2, 0, 1, 1, 3},   {3, 1, 5, 0.5, 10, 0, 0, 2, 1},
+        {0, 0, 40, 0.5, 2, 0, 0, 1, 2},  {2, 1, 30, 0.5, 1, 0, 0, 1, 1},
+        {0, 1, 1, 0.5, 1, 1, 0, 0, 1},   {0, 0, 0, 1.0, 20, 1, 1, 1, 1},
     };
     for (const Case& c : cases) {
         TestDoc doc(c.kind, c.mode, c.n, c.p);
@@ -117,7 +120,8 @@ TEST(Stamp, SixteenBitPicturesEqualTheQPainterPictures) {
         const ViewSettings v = SettingsOf(c);
         LatticeGeometry g;
         LatticePainter::ComputeGeometry(g, *doc, v);
-        const std::uint64_t bytes16 = static_cast<std::uint64_t>((g.W * 2 + 3) / 4 * 4) * static_cast<std::uint64_t>(g.H);
+        const std::uint64_t bytes16 =
+            static_cast<std::uint64_t>((g.W * 2 + 3) / 4 * 4) * static_cast<std::uint64_t>(g.H);
         const MemoryOverride memory((64ull << 20) + bytes16 + bytes16 / 4);
         const QImage reference = Draw(*doc, v, false, c.threads);
         const QImage stamped = Draw(*doc, v, true, c.threads);
@@ -146,7 +150,8 @@ TEST(Stamp, FixedSizeExportsEqualTheQPainterExports) {
         PictureRenderer::SetStamping(true);
         const QImage stamped = PictureRenderer::RenderFixedSize(*doc, v, e.w, e.h, nullptr);
         PictureRenderer::SetThreads(0);
-        EXPECT_EQ(Difference(reference, stamped), "") << Describe(e.c) << " export " << e.w << "x" << e.h;
+        EXPECT_EQ(Difference(reference, stamped), "")
+            << Describe(e.c) << " export " << e.w << "x" << e.h;
     }
 }
 
@@ -190,13 +195,18 @@ TEST(Stamp, PartsEqualTheRectanglesOfTheWholePicture) {
         LatticePainter::ComputeGeometry(g, *doc, v);
         const int w = whole.width(), h = whole.height();
         const QRect parts[] = {
-            {0, 0, 256, 256},          {w - 256, h - 256, 256, 256}, {w / 2 - 100, h / 2 - 37, 333, 91},
-            {5, h / 2 - 3, w - 10, 7}, {w - 1, 0, 1, h},             {117, 301, 1, 1},
+            {0, 0, 256, 256},
+            {w - 256, h - 256, 256, 256},
+            {w / 2 - 100, h / 2 - 37, 333, 91},
+            {5, h / 2 - 3, w - 10, 7},
+            {w - 1, 0, 1, h},
+            {117, 301, 1, 1},
         };
         for (const QRect& r : parts) {
             const QImage part = PictureRenderer::RenderRect(*doc, v, g, r);
-            EXPECT_EQ(Difference(whole.copy(r), part), "") << Describe(c) << " part " << r.x() << "," << r.y()
-                                                           << " " << r.width() << "x" << r.height();
+            EXPECT_EQ(Difference(whole.copy(r), part), "")
+                << Describe(c) << " part " << r.x() << "," << r.y() << " " << r.width() << "x"
+                << r.height();
         }
     }
 }
