@@ -7,6 +7,7 @@
 #include "CZorviDoc.h"
 #include "ColourScheme.h"
 #include "LatticeGeometry.h"
+#include "LatticePainter.h"
 #include "StatusReporter.h"
 #include "Surface.h"
 #include "ViewSettings.h"
@@ -58,33 +59,38 @@ void BondPainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
     const bool values = settings.ShowProbability() != 0;
     const int factor = settings.ShowProbabilityFactor();
 
-    for (std::int64_t k = 0; k < count; ++k) {
-        if (status) status->StepProgress(k, count);
-        if (!values && !lattice.IsOpen(k)) continue;  // a closed bond: nothing to draw
-        std::int32_t x1, y1, x2, y2;
-        if (isBonds) {
-            layout.BondEnds(k, x1, y1, x2, y2);
-        } else {  // a site array drawn as bonds: both ends on the site
-            layout.SiteAt(k, x1, y1);
-            x2 = x1;
-            y2 = y1;
-        }
-        const LatticePoint p1 = geometry.Point(x1, y1);
-        const LatticePoint p2 = geometry.Point(x2, y2);
-        if (values) {
-            surface.SelectPen(valuePen);
-            surface.Line(p1, p2);
-            const double value = lattice.Value(k);
-            if (!(value > 1.0)) {
-                surface.SetTextAlign(TextAlign::BaselineCentre);
-                surface.TextOut((p1.x + p2.x) / 2, (p1.y + p2.y - d) / 2, ValueText(value, factor));
+    // Values are drawn for every element; colours only where an element's point is visible.
+    const auto runs = values ? std::vector<std::pair<std::int64_t, std::int64_t>>{{0, count}}
+                             : LatticePainter::VisibleRuns(layout, geometry, visible);
+    for (const auto& [from, to] : runs)
+        for (std::int64_t k = from; k < to; ++k) {
+            if (status) status->StepProgress(k, count);
+            if (!values && !lattice.IsOpen(k)) continue;  // a closed bond: nothing to draw
+            std::int32_t x1, y1, x2, y2;
+            if (isBonds) {
+                layout.BondEnds(k, x1, y1, x2, y2);
+            } else {  // a site array drawn as bonds: both ends on the site
+                layout.SiteAt(k, x1, y1);
+                x2 = x1;
+                y2 = y1;
             }
-            continue;
+            const LatticePoint p1 = geometry.Point(x1, y1);
+            const LatticePoint p2 = geometry.Point(x2, y2);
+            if (values) {
+                surface.SelectPen(valuePen);
+                surface.Line(p1, p2);
+                const double value = lattice.Value(k);
+                if (!(value > 1.0)) {
+                    surface.SetTextAlign(TextAlign::BaselineCentre);
+                    surface.TextOut((p1.x + p2.x) / 2, (p1.y + p2.y - d) / 2,
+                                    ValueText(value, factor));
+                }
+                continue;
+            }
+            if (!visible.Contains(p1) && !visible.Contains(p2)) continue;
+            surface.SelectPen(pens[static_cast<std::size_t>(scheme.Index(lattice.Colour(k)))]);
+            surface.Line(p1, p2);
         }
-        if (!visible.Contains(p1) && !visible.Contains(p2)) continue;
-        surface.SelectPen(pens[static_cast<std::size_t>(scheme.Index(lattice.Colour(k)))]);
-        surface.Line(p1, p2);
-    }
 
     if (status) status->ResetProgress();
     surface.SelectPen(kept);

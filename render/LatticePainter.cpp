@@ -1,11 +1,13 @@
 #include "LatticePainter.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "BondPainter.h"
 #include "CZorviDoc.h"
 #include "GridPainter.h"
 #include "LatticeGeometry.h"
+#include "LatticeLayout.h"
 #include "SitePainter.h"
 #include "Surface.h"
 #include "ViewSettings.h"
@@ -43,14 +45,73 @@ void LatticePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSett
         SitePainter::Draw(surface, doc, settings, geometry, status, colours);
 }
 
+std::vector<std::pair<std::int64_t, std::int64_t>> LatticePainter::VisibleRuns(
+    const LatticeLayout& layout, const LatticeGeometry& geometry, const LogicalRect& visible) {
+    // The points of lattice row j lie between the rows' lowest and highest y, both growing
+    // with j: the rows with a point in [bottom, top] are found by bisection.
+    auto low = [&](std::int32_t j) {
+        return std::min(geometry.Point(0, j).y, geometry.Point(1, j).y);
+    };
+    auto high = [&](std::int32_t j) {
+        return std::max(geometry.Point(0, j).y, geometry.Point(1, j).y);
+    };
+    const std::int32_t rows = layout.N() + 2;
+    std::int32_t a = 0, b = rows;  // first row whose highest point reaches visible.bottom
+    while (a < b) {
+        const std::int32_t m = a + (b - a) / 2;
+        if (high(m) < visible.bottom)
+            a = m + 1;
+        else
+            b = m;
+    }
+    const std::int32_t first = a;
+    a = 0, b = rows;  // first row whose lowest point lies above visible.top
+    while (a < b) {
+        const std::int32_t m = a + (b - a) / 2;
+        if (low(m) <= visible.top)
+            a = m + 1;
+        else
+            b = m;
+    }
+    const std::int32_t end = a;  // rows [first, end) have points in visible's rows
+    std::vector<std::pair<std::int64_t, std::int64_t>> runs;
+    auto add = [&runs](std::int64_t from, std::int64_t to, std::int64_t lo, std::int64_t hi) {
+        from = std::max(from, lo);
+        to = std::min(to, hi);
+        if (from < to) runs.emplace_back(from, to);
+    };
+    const std::int64_t count = layout.Count();
+    if (!layout.Bonds()) {
+        add(std::int64_t{first} * layout.RowWidth(), std::int64_t{end} * layout.RowWidth(), 0,
+            count);
+        return runs;
+    }
+    const std::int64_t cross = layout.FirstCrossBond();
+    add(std::int64_t{first} * layout.HorizontalPerRow(),
+        std::int64_t{end} * layout.HorizontalPerRow(), 0, cross);
+    // A crossing bond of row q joins rows q and q + 1.
+    add(cross + std::int64_t{first - 1} * layout.CrossPerRow(),
+        cross + std::int64_t{end} * layout.CrossPerRow(), cross, count);
+    return runs;
+}
+
 std::string LatticePainter::Caption(const CZorviDoc& doc, const ViewSettings& settings) {
     std::string s;
     switch (doc.params.Kind()) {
-    case 0: s += "Square lattice, "; break;
-    case 1: s += "Sierpinski carpet lattice, "; break;
-    case 2: s += "triangular lattice, "; break;
-    case 3: s += "Honeycomb lattice, "; break;
-    default: break;
+        case 0:
+            s += "Square lattice, ";
+            break;
+        case 1:
+            s += "Sierpinski carpet lattice, ";
+            break;
+        case 2:
+            s += "triangular lattice, ";
+            break;
+        case 3:
+            s += "Honeycomb lattice, ";
+            break;
+        default:
+            break;
     }
     char buf[400];
     std::snprintf(buf, sizeof buf, "Coordinate: 0 - %d, ", doc.params.N());

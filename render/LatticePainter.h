@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RenderTypes.h"
@@ -9,6 +11,7 @@ namespace zorvi {
 
 class CZorviDoc;
 class LatticeGeometry;
+class LatticeLayout;
 class StatusReporter;
 class Surface;
 class ViewSettings;
@@ -16,7 +19,7 @@ class ViewSettings;
 // One lattice picture on a surface whose y-up mapping is set: the grid, then the
 // bonds when Mode is 1 (the document holds bonds), otherwise the sites.
 class LatticePainter {
-public:
+  public:
     // The N and kind a picture of the document is drawn with: those of the lattice it holds
     // (equal to the parameters after every run; a changed size or kind waits for the next
     // run), or the parameters when it holds none.
@@ -34,6 +37,12 @@ public:
     static void Draw(Surface& surface, const CZorviDoc& doc, const ViewSettings& settings,
                      const LatticeGeometry& geometry, StatusReporter* status,
                      const std::vector<Rgb>* colours);
+
+    // The runs [first, last) of array positions whose elements have a point in the rows of
+    // visible (y from visible.bottom to visible.top): the elements a colour picture can draw
+    // there, in array order. Sites form one block of rows, bonds two (horizontal, crossing).
+    static std::vector<std::pair<std::int64_t, std::int64_t>> VisibleRuns(
+        const LatticeLayout& layout, const LatticeGeometry& geometry, const LogicalRect& visible);
 
     // The printed caption line, e.g.
     // "Square lattice, Coordinate: 0 - 25, Bond percolation; open <= 0.500000".

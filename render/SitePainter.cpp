@@ -7,6 +7,7 @@
 #include "CZorviDoc.h"
 #include "ColourScheme.h"
 #include "LatticeGeometry.h"
+#include "LatticePainter.h"
 #include "StatusReporter.h"
 #include "Surface.h"
 #include "ViewSettings.h"
@@ -143,41 +144,45 @@ void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
     const LatticeLayout& layout = lattice.Layout();
     const bool isSites = !doc.sites.empty();
     const std::int64_t count = doc.elementCount;
-    for (std::int64_t k = 0; k < count; ++k) {
-        if (status) status->StepProgress(k, count);
-        if (!values && !lattice.IsOpen(k)) continue;  // a closed site: nothing to draw
-        std::int32_t x, y;
-        if (isSites) {
-            layout.SiteAt(k, x, y);
-        } else {  // a bond array drawn as sites: its first end
-            std::int32_t x2, y2;
-            layout.BondEnds(k, x, y, x2, y2);
-        }
-        const LatticePoint p = geometry.Point(x, y);
-        if (values) {
-            surface.SelectBrush(faceBrush);
-            surface.SelectPen(framePen);
-            surface.SetBkColor(kWhite);
-            DrawFace(surface, kind, p, e, x, y);
-            const double value = lattice.Value(k);
-            if (!(value > 1.0)) {
-                surface.SetTextAlign(TextAlign::BaselineCentre);
-                surface.TextOutOpaque(p.x, p.y - e / 2, ValueBox(kind, p, d, e, x, y),
-                                      ValueText(value, factor));
+    // Values are drawn for every element; colours only where an element's point is visible.
+    const auto runs = values ? std::vector<std::pair<std::int64_t, std::int64_t>>{{0, count}}
+                             : LatticePainter::VisibleRuns(layout, geometry, visible);
+    for (const auto& [from, to] : runs)
+        for (std::int64_t k = from; k < to; ++k) {
+            if (status) status->StepProgress(k, count);
+            if (!values && !lattice.IsOpen(k)) continue;  // a closed site: nothing to draw
+            std::int32_t x, y;
+            if (isSites) {
+                layout.SiteAt(k, x, y);
+            } else {  // a bond array drawn as sites: its first end
+                std::int32_t x2, y2;
+                layout.BondEnds(k, x, y, x2, y2);
             }
-            continue;
+            const LatticePoint p = geometry.Point(x, y);
+            if (values) {
+                surface.SelectBrush(faceBrush);
+                surface.SelectPen(framePen);
+                surface.SetBkColor(kWhite);
+                DrawFace(surface, kind, p, e, x, y);
+                const double value = lattice.Value(k);
+                if (!(value > 1.0)) {
+                    surface.SetTextAlign(TextAlign::BaselineCentre);
+                    surface.TextOutOpaque(p.x, p.y - e / 2, ValueBox(kind, p, d, e, x, y),
+                                          ValueText(value, factor));
+                }
+                continue;
+            }
+            if (!visible.Contains(p)) continue;
+            const auto index = static_cast<std::size_t>(scheme.Index(lattice.Colour(k)));
+            surface.SelectPen(d > 3 ? outlinePen : pens[index]);
+            surface.SelectBrush(brushes[index]);
+            if (!dual) {
+                const LogicalRect b = Box(p, e);
+                surface.Ellipse(b.left, b.top, b.right, b.bottom);
+            } else {
+                DrawFace(surface, kind, p, e, x, y);
+            }
         }
-        if (!visible.Contains(p)) continue;
-        const auto index = static_cast<std::size_t>(scheme.Index(lattice.Colour(k)));
-        surface.SelectPen(d > 3 ? outlinePen : pens[index]);
-        surface.SelectBrush(brushes[index]);
-        if (!dual) {
-            const LogicalRect b = Box(p, e);
-            surface.Ellipse(b.left, b.top, b.right, b.bottom);
-        } else {
-            DrawFace(surface, kind, p, e, x, y);
-        }
-    }
 
     if (status) status->ResetProgress();
     surface.SelectBrush(keptBrush);
