@@ -124,9 +124,18 @@ bool OutputCommands::ExportTo(const QString& path) {
     QString error;
     bool ok = false;
     if (settings.BMPFixedUnit() != 0) {
-        // The picture the view holds, pixel for pixel.
+        // The picture the view holds, pixel for pixel; a reduced one or none stands for a
+        // picture too large to be held, which cannot be written at its own size.
         const QImage* cached = view_.CachedImage();
-        if (!cached) return false;
+        if (!cached || view_.ReducedUnitLength() != 0) {
+            const LatticeGeometry& g = view_.Geometry();
+            ReportError(
+                QStringLiteral("画像が大きすぎるため元の大きさでは出力できません（%1 x %2）。\n"
+                               "サイズを指定して出力してください。")
+                    .arg(g.W)
+                    .arg(g.H));
+            return false;
+        }
         ok = ImageExporter::Write(*cached, path, &error);
     } else {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -162,6 +171,12 @@ void OutputCommands::CopyImage() {
         return;
     }
     clipboard->setImage(*cached);
+    if (view_.ReducedUnitLength() != 0 && status_)
+        status_->SetStatusText(QStringLiteral("縮小画像（単位長 %1、%2 x %3）をコピーしました")
+                                   .arg(view_.ReducedUnitLength())
+                                   .arg(cached->width())
+                                   .arg(cached->height())
+                                   .toStdString());
 }
 
 // ---- printing ----

@@ -14,6 +14,9 @@ class OutputView {
     virtual ~OutputView() = default;
     // The picture the view built last, or null when it holds none.
     virtual const QImage* CachedImage() const = 0;
+    // The unit length of the reduced picture CachedImage holds when the full picture exceeds
+    // the picture memory budget; 0 when it holds the full picture or none.
+    virtual int ReducedUnitLength() const { return 0; }
     // The picture size of the current lattice and settings.
     virtual const LatticeGeometry& Geometry() const = 0;
     virtual ViewSettings& Settings() = 0;

@@ -157,6 +157,8 @@ class CMainFrame : public QMainWindow, public DocumentHost, public SettingsTarge
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Quitting waits for the automatic saves still being written.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     enum BarIndex { kShowDialogBar = 0, kShowStatusBar, kShowOptionSheet };

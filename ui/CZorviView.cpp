@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "CScrollViewModeDialog.h"
@@ -13,13 +14,26 @@
 #include "CZorviStatusBar.h"
 #include "ChangeFlags.h"
 #include "LatticePainter.h"
+#include "MemoryProbe.h"
 #include "PictureRenderer.h"
+#include "SettingsStore.h"
 
 namespace zorvi {
 
 namespace {
 
 const char* kTransferText = "描画データを転送中";
+
+// The picture memory budget's setting, in MiB, and its default.
+const char* kBudgetSetting = "PictureMemoryMiB";
+constexpr std::int32_t kDefaultBudgetMiB = 1024;
+
+// The side of the virtual picture's tiles and how many are kept.
+constexpr int kTileSide = 512;
+constexpr std::size_t kTilesKept = 48;
+
+constexpr int kMinUnitLength = 1;
+constexpr int kMaxUnitLength = 100;
 
 }  // namespace
 
@@ -75,7 +89,8 @@ void CZorviView::OnUpdate(bool fromView) {
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
     SetUpScrolling();
-    if (!fromView) {
+    // An overview belongs to fit mode and tiles to fixed-unit mode: a switch rebuilds them.
+    if (!fromView || held_ == Held::Overview || held_ == Held::Virtual) {
         rebuild_ = true;
         ScheduleRebuild();
     }
@@ -136,13 +151,45 @@ void CZorviView::ScheduleRebuild() {
         Qt::QueuedConnection);
 }
 
+std::uint64_t CZorviView::PictureBudgetBytes() const {
+    const std::int32_t mib = store_.ReadInt(kBudgetSetting).value_or(kDefaultBudgetMiB);
+    const std::uint64_t setting = static_cast<std::uint64_t>(std::max(1, mib)) << 20;
+    return std::min(setting, MemoryProbe::AvailableBytes() / 4);
+}
+
 bool CZorviView::RebuildIfNeeded() {
     if (!rebuild_ || printing_ || !doc_.HasPicture()) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     cache_ = QImage();  // the old picture goes before the new one is allocated
-    QImage picture = PictureRenderer::Render(doc_, settings_, geometry_, status_);
+    tiles_.clear();
+    held_ = Held::None;
+    LatticePainter::ComputeGeometry(geometry_, doc_, settings_);
+    const std::uint64_t budget = PictureBudgetBytes();
+    QImage picture;
+    if (PictureRenderer::ImageBytes(geometry_.W, geometry_.H) <= budget) {
+        picture = PictureRenderer::Render(doc_, settings_, geometry_, status_);
+        if (!picture.isNull()) held_ = Held::Full;
+    } else if (settings_.ViewMode() != 0) {
+        // Fixed-unit mode: each paint draws the tiles it shows.
+        held_ = Held::Virtual;
+    } else {
+        // Fit mode: the largest unit length whose picture fits, stretched like the full one.
+        LatticeGeometry reduced;
+        for (int unit = settings_.UnitLength() - 1; unit >= kMinUnitLength; --unit) {
+            ViewSettings smaller = settings_;
+            smaller.Set(ViewSettings::kUnitLength, unit);
+            LatticePainter::ComputeGeometry(reduced, doc_, smaller);
+            if (PictureRenderer::ImageBytes(reduced.W, reduced.H) > budget) continue;
+            picture = PictureRenderer::Render(doc_, smaller, reduced, status_);
+            if (!picture.isNull()) {
+                held_ = Held::Overview;
+                overviewUnit_ = unit;
+            }
+            break;
+        }
+    }
     rebuild_ = false;
-    if (picture.isNull()) {
+    if (held_ == Held::None) {
         // Too large for the memory at hand: nothing is drawn, and no retry until the
         // document or the drawing settings change.
         if (status_)
@@ -156,8 +203,15 @@ bool CZorviView::RebuildIfNeeded() {
     }
     cache_ = std::move(picture);
     ++rebuildCount_;
-    if (status_) status_->SetStatusText(kTransferText);
-    if (settings_.AutoSave()) AutoSavePicture();
+    if (status_) {
+        if (held_ == Held::Overview)
+            status_->SetHeldMessage(
+                QStringLiteral("画像が大きすぎるため縮小画像を表示しています（単位長 %1）")
+                    .arg(overviewUnit_));
+        else
+            status_->SetStatusText(kTransferText);
+    }
+    if (settings_.AutoSave() && held_ == Held::Full) AutoSavePicture();
     QApplication::restoreOverrideCursor();
     SetUpScrolling();
     viewport()->update();
@@ -175,8 +229,12 @@ void CZorviView::paintEvent(QPaintEvent*) {
         ScheduleRebuild();
         return;
     }
-    if (cache_.isNull()) return;
     QPainter painter(viewport());
+    if (held_ == Held::Virtual) {
+        PaintTiles(painter);
+        return;
+    }
+    if (cache_.isNull()) return;
     if (settings_.ViewMode() == 0) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(viewport()->rect(), cache_);
@@ -184,6 +242,79 @@ void CZorviView::paintEvent(QPaintEvent*) {
         painter.drawImage(QPoint(-horizontalScrollBar()->value(), -verticalScrollBar()->value()),
                           cache_);
     }
+}
+
+QPoint CZorviView::ViewToPicture(QPoint viewPixel) const {
+    if (settings_.ViewMode() == 0) {
+        // Fit mode stretches the picture (full or reduced) over the whole viewport.
+        const QSize client = viewport()->size();
+        const auto scale = [](int v, int picture, int view) {
+            return static_cast<int>(static_cast<std::int64_t>(v) * picture / std::max(1, view));
+        };
+        return {scale(viewPixel.x(), geometry_.W, client.width()),
+                scale(viewPixel.y(), geometry_.H, client.height())};
+    }
+    return viewPixel + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+const QImage& CZorviView::Tile(int column, int row) {
+    const std::pair<int, int> key{column, row};
+    for (auto it = tiles_.begin(); it != tiles_.end(); ++it)
+        if (it->first == key) {
+            tiles_.splice(tiles_.end(), tiles_, it);  // the newest last
+            return tiles_.back().second;
+        }
+    const QRect rect(column * kTileSide, row * kTileSide, kTileSide, kTileSide);
+    tiles_.emplace_back(key, PictureRenderer::RenderRect(doc_, settings_, geometry_, rect));
+    ++tilesDrawn_;
+    if (tiles_.size() > kTilesKept) tiles_.pop_front();
+    return tiles_.back().second;
+}
+
+void CZorviView::PaintTiles(QPainter& painter) {
+    const QRect shown(ViewToPicture({0, 0}), viewport()->size());
+    const QRect visible = shown.intersected(QRect(0, 0, geometry_.W, geometry_.H));
+    if (visible.isEmpty()) return;
+    for (int row = visible.top() / kTileSide; row <= visible.bottom() / kTileSide; ++row)
+        for (int column = visible.left() / kTileSide; column <= visible.right() / kTileSide;
+             ++column) {
+            const QImage& tile = Tile(column, row);
+            if (!tile.isNull())
+                painter.drawImage(QPoint(column * kTileSide, row * kTileSide) - shown.topLeft(),
+                                  tile);
+        }
+}
+
+// ---- zoom ---------------------------------------------------------------------------------
+
+void CZorviView::Zoom(int steps, QPoint anchor) {
+    if (settings_.ViewMode() == 0 || steps == 0) return;
+    const int old = settings_.UnitLength();
+    // Steps of about a quarter, at least one unit.
+    int unit = old;
+    for (int k = 0; k < std::abs(steps); ++k)
+        unit = steps > 0 ? std::max(unit + 1, unit * 5 / 4) : std::min(unit - 1, unit * 4 / 5);
+    unit = std::clamp(unit, kMinUnitLength, kMaxUnitLength);
+    if (unit == old) return;
+    // The point under the anchor, as a fraction of the picture, stays under it.
+    const QPoint at = ViewToPicture(anchor);
+    const double fx = static_cast<double>(at.x()) / std::max(1, geometry_.W);
+    const double fy = static_cast<double>(at.y()) / std::max(1, geometry_.H);
+    ViewSettings copy = settings_;
+    copy.Set(ViewSettings::kUnitLength, unit);
+    ApplyViewSettings(copy, true);
+    horizontalScrollBar()->setValue(static_cast<int>(fx * geometry_.W) - anchor.x());
+    verticalScrollBar()->setValue(static_cast<int>(fy * geometry_.H) - anchor.y());
+}
+
+void CZorviView::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int steps = event->angleDelta().y() / 120;
+        if (settings_.ViewMode() != 0 && steps != 0) Zoom(steps, event->position().toPoint());
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
 }
 
 // ---- automatic save -----------------------------------------------------------------------
@@ -204,9 +335,19 @@ QString CZorviView::AutoSavePath() const {
 void CZorviView::AutoSavePicture() {
     const QString path = AutoSavePath();
     if (path.isEmpty()) return;
-    QDir().mkpath(AutoSaveFolder());
-    // Failures are not reported: the picture stays on screen and can be exported.
-    cache_.save(path);
+    saver_.Save(cache_, path);
+}
+
+void CZorviView::WaitForSaves() {
+    if (saver_.Pending() == 0) return;
+    if (status_) {
+        status_->SetStatusText("自動保存の書き込みを待っています");
+        repaint();
+        status_->repaint();
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    saver_.Wait();
+    QApplication::restoreOverrideCursor();
 }
 
 // ---- keys ---------------------------------------------------------------------------------
@@ -216,6 +357,17 @@ void CZorviView::keyPressEvent(QKeyEvent* event) {
         emit escapePressed();
         event->accept();
         return;
+    }
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int key = event->key();
+        const int steps = key == Qt::Key_Plus || key == Qt::Key_Equal ? 1
+                          : key == Qt::Key_Minus                      ? -1
+                                                                      : 0;
+        if (steps != 0 && settings_.ViewMode() != 0) {
+            Zoom(steps, viewport()->rect().center());
+            event->accept();
+            return;
+        }
     }
     QAbstractScrollArea::keyPressEvent(event);
 }

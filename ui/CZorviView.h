@@ -2,8 +2,12 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <cstdint>
 #include <functional>
+#include <list>
+#include <utility>
 
+#include "AutoSaver.h"
 #include "LatticeGeometry.h"
 #include "OutputView.h"
 #include "ViewSettings.h"
@@ -14,10 +18,13 @@ class CZorviDoc;
 class CZorviStatusBar;
 class SettingsStore;
 
-// Shows the document's lattice. The picture is drawn once into an off-screen image of its
-// full size and afterwards only copied: stretched over the client area in fit mode, pixel
-// for pixel with scroll bars in fixed-unit mode. The image is rebuilt only after the
-// document or a drawing setting changed.
+// Shows the document's lattice. Where the picture fits the picture memory budget it is drawn
+// once into an off-screen image of its full size and afterwards only copied: stretched over
+// the client area in fit mode, pixel for pixel with scroll bars in fixed-unit mode. The image
+// is rebuilt only after the document or a drawing setting changed. A larger picture is shown
+// in fit mode as an overview (the same picture at the largest unit length that fits, stretched
+// alike) and in fixed-unit mode as a virtual picture: the scroll bars span its full size and
+// each paint draws only the tiles it shows, keeping the last ones drawn.
 class CZorviView : public QAbstractScrollArea, public OutputView {
     Q_OBJECT
   public:
@@ -26,6 +33,7 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
 
     // ---- OutputView ----
     const QImage* CachedImage() const override { return cache_.isNull() ? nullptr : &cache_; }
+    int ReducedUnitLength() const override { return held_ == Held::Overview ? overviewUnit_ : 0; }
     const LatticeGeometry& Geometry() const override { return geometry_; }
     ViewSettings& Settings() override { return settings_; }
     int ApplyViewSettings(const ViewSettings& edited, bool refreshNow) override;
@@ -48,6 +56,28 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     int RebuildCount() const { return rebuildCount_; }
     bool Printing() const { return printing_; }
 
+    // The picture memory budget: the setting PictureMemoryMiB (1024 by default), never more
+    // than a quarter of the memory available.
+    std::uint64_t PictureBudgetBytes() const;
+    // Whether the view holds a reduced picture (fit mode) or draws tiles (fixed-unit mode)
+    // because the full picture exceeds the budget.
+    bool ShowsOverview() const { return held_ == Held::Overview; }
+    bool ShowsVirtualPicture() const { return held_ == Held::Virtual; }
+    // The pixel of the full-size picture (geometry W x H, y down) under a pixel of the viewport,
+    // in either view mode, whatever the view holds. May lie outside the picture.
+    QPoint ViewToPicture(QPoint viewPixel) const;
+    // Tiles of the virtual picture drawn so far (each is drawn once while it stays cached).
+    int TilesDrawn() const { return tilesDrawn_; }
+
+    // Zoom of the fixed-unit mode: the unit length (1 to 100) one step up or down, keeping the
+    // picture point under the viewport pixel anchor in place.
+    void Zoom(int steps, QPoint anchor);
+
+    // Automatic saves still being written; WaitForSaves blocks until they are done, saying so
+    // in the status bar.
+    int PendingSaves() const { return saver_.Pending(); }
+    void WaitForSaves();
+
     // Where the automatic save goes: the user's pictures folder + "/Percolation/".
     static QString AutoSaveFolder();
     // The path of the automatic save of the current picture, empty when none can be formed.
@@ -67,9 +97,14 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
+    enum class Held { None, Full, Overview, Virtual };
+
     void SetUpScrolling();
+    void PaintTiles(QPainter& painter);
+    const QImage& Tile(int column, int row);
     void ScheduleRebuild();
     void AutoSavePicture();
 
@@ -79,6 +114,12 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     ViewSettings settings_;
     LatticeGeometry geometry_;
     QImage cache_;
+    Held held_ = Held::None;
+    int overviewUnit_ = 0;
+    // The virtual picture's tiles by (column, row), the newest last.
+    std::list<std::pair<std::pair<int, int>, QImage>> tiles_;
+    int tilesDrawn_ = 0;
+    AutoSaver saver_;
     bool rebuild_ = true;
     bool rebuildPosted_ = false;
     bool printing_ = false;

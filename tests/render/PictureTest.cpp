@@ -27,7 +27,9 @@ Rgb At(const QImage& image, int x, int y) {
 }
 
 // Pixel of a logical point of the W x H y-up picture.
-Rgb AtPoint(const QImage& image, LatticePoint p) { return At(image, p.x, image.height() - p.y); }
+Rgb AtPoint(const QImage& image, LatticePoint p) {
+    return At(image, p.x, image.height() - p.y);
+}
 
 ViewSettings Settings(std::initializer_list<std::pair<ViewSettings::Index, int>> values) {
     ViewSettings v;
@@ -36,7 +38,9 @@ ViewSettings Settings(std::initializer_list<std::pair<ViewSettings::Index, int>>
 }
 
 struct MemoryOverride {
-    explicit MemoryOverride(std::uint64_t bytes) { MemoryProbe::SetSource([bytes] { return bytes; }); }
+    explicit MemoryOverride(std::uint64_t bytes) {
+        MemoryProbe::SetSource([bytes] { return bytes; });
+    }
     ~MemoryOverride() { MemoryProbe::SetSource({}); }
 };
 
@@ -173,8 +177,9 @@ TEST(Picture, ValueDisplayFacesAreWhiteWithBlackFrames) {
     ASSERT_FALSE(image.isNull());
     const int e = g.e();
     const LatticePoint p = g.Point(4, 4);
-    EXPECT_EQ(AtPoint(image, {p.x - e + 3, p.y + e - 3}), kWhite);  // inside the face, away from text
-    EXPECT_EQ(AtPoint(image, {p.x - e, p.y}), kBlack);              // its left frame
+    EXPECT_EQ(AtPoint(image, {p.x - e + 3, p.y + e - 3}),
+              kWhite);                                  // inside the face, away from text
+    EXPECT_EQ(AtPoint(image, {p.x - e, p.y}), kBlack);  // its left frame
 }
 
 TEST(Picture, FixedSizeExportIsWhiteAndStretched) {
@@ -224,12 +229,16 @@ TEST(Picture, AutoSaveFileNames) {
         const char* name;
     };
     const Case cases[] = {
-        {25, 0.5, 123456, 1, "25-50-123456.png"}, {25, 0.29, 7, 0, "25-29-7.bmp"},
-        {100, 0.57, 1, 2, "100-57-1.jpg"},        {10, 1.0, 0, 3, "10-100-0.tiff"},
-        {10, 0.5, 3000000000u, 1, "10-50--1294967296.png"}, {25, 0.5, 9, 4, "25-50-9."},
+        {25, 0.5, 123456, 1, "25-50-123456.png"},
+        {25, 0.29, 7, 0, "25-29-7.bmp"},
+        {100, 0.57, 1, 2, "100-57-1.jpg"},
+        {10, 1.0, 0, 3, "10-100-0.tiff"},
+        {10, 0.5, 3000000000u, 1, "10-50--1294967296.png"},
+        {25, 0.5, 9, 4, "25-50-9."},
         {25, 0.5, 9, -1, "25-50-9."},
     };
-    for (const Case& c : cases) EXPECT_EQ(PictureRenderer::AutoSaveFileName(c.n, c.p, c.seed, c.type), c.name);
+    for (const Case& c : cases)
+        EXPECT_EQ(PictureRenderer::AutoSaveFileName(c.n, c.p, c.seed, c.type), c.name);
 }
 
 TEST(Surface, CopiedTextCellsMatchTextDrawnDirectly) {
@@ -273,7 +282,11 @@ TEST(Picture, BandsOnThreadsGiveTheSamePixelsAsOnePass) {
         {2, 0, 30, 0.5, {{ViewSettings::kDrawDual, 1}, {ViewSettings::kColorMode, 3}}},
         {3, 0, 20, 0.7, {}},
         {3, 1, 12, 0.6, {{ViewSettings::kShowProbability, 1}}},
-        {1, 0, 27, 0.7, {{ViewSettings::kShowProbability, 1}, {ViewSettings::kShowProbabilityFactor, 6}}},
+        {1,
+         0,
+         27,
+         0.7,
+         {{ViewSettings::kShowProbability, 1}, {ViewSettings::kShowProbabilityFactor, 6}}},
         {2, 1, 300, 0.4, {}},
     };
     for (const Case& c : cases) {
@@ -310,9 +323,11 @@ namespace {
 
 // Passes every call on to a surface but leaves out the texts and their boxes.
 class WithoutTexts final : public Surface {
-public:
+  public:
     explicit WithoutTexts(Surface& s) : s_(s) {}
-    void SetMapping(MapMode m, int a, int b, int c, int d, int e, int f) override { s_.SetMapping(m, a, b, c, d, e, f); }
+    void SetMapping(MapMode m, int a, int b, int c, int d, int e, int f) override {
+        s_.SetMapping(m, a, b, c, d, e, f);
+    }
     LogicalRect ClipBox() const override { return s_.ClipBox(); }
     Pen CreatePen(PenKind k, int w, Rgb c) override { return s_.CreatePen(k, w, c); }
     Pen SelectPen(Pen p) override { return s_.SelectPen(p); }
@@ -333,7 +348,7 @@ public:
     void TextOut(int, int, const std::string&) override {}
     void TextOutOpaque(int, int, const LogicalRect&, const std::string&) override {}
 
-private:
+  private:
     Surface& s_;
 };
 
@@ -345,7 +360,8 @@ TEST(Picture, ValuesAtSmallUnitLengthsLeaveEveryFrameWhole) {
     struct Case {
         int kind, n, unitLength;
     };
-    const Case cases[] = {{0, 6, 1}, {0, 6, 2}, {0, 10, 3}, {1, 9, 1}, {2, 5, 1}, {2, 6, 2}, {3, 5, 1}, {3, 4, 3}};
+    const Case cases[] = {{0, 6, 1}, {0, 6, 2}, {0, 10, 3}, {1, 9, 1},
+                          {2, 5, 1}, {2, 6, 2}, {3, 5, 1},  {3, 4, 3}};
     for (const Case& c : cases) {
         TestDoc doc(c.kind, 0, c.n, 0.5);
         const ViewSettings v = Settings({{ViewSettings::kShowProbability, 1},

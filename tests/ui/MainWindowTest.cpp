@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
+#include <cmath>
 #include <memory>
 
 #include "CMainFrame.h"
@@ -23,6 +25,9 @@
 #include "CZorviView.h"
 #include "ChangeFlags.h"
 #include "IsolatedHome.h"
+#include "LatticeGeometry.h"
+#include "OutputCommands.h"
+#include "PictureRenderer.h"
 #include "QSettingsStore.h"
 #include "ViewSettings.h"
 
@@ -84,6 +89,14 @@ class MainWindowTest : public QObject {
         QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(Doc().HasPicture());
         QTRY_VERIFY(View().CachedImage() != nullptr && !View().RebuildPending());
+    }
+    void SetBudget(int mib) {
+        QSettings s(SettingsFile(), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Settings/PictureMemoryMiB"), mib);
+    }
+    void SetSize(int n) {
+        AcceptNextDialog([n](QDialog* d) { SetEdit(d, "sizeEdit", QString::number(n)); });
+        Frame().Action(ID_OPTIONS_PARAMETERS)->trigger();
     }
     void ApplyView(ViewSettings::Index i, int value) {
         ViewSettings copy = View().Settings();
@@ -308,7 +321,8 @@ class MainWindowTest : public QObject {
 
     void pictureTooLargeIsRefusedOnce() {
         Start();
-        ApplyView(ViewSettings::kUnitLength, 1000000);
+        // Not even unit length 1 fits a budget of 1 MiB at N = 25 (1002 x 1002 pixels).
+        SetBudget(1);
         QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(Doc().HasPicture());
         QTRY_VERIFY(!View().RebuildPending());
@@ -321,10 +335,118 @@ class MainWindowTest : public QObject {
         QVERIFY(Frame().StatusBar()->MessageText().contains(QStringLiteral("大きすぎる")));
         View().viewport()->repaint();
         QVERIFY(!View().RebuildPending());
-        // A usable unit length builds the picture again.
-        ApplyView(ViewSettings::kUnitLength, 10);
+        // A budget that holds it builds the picture again.
+        SetBudget(1024);
+        ApplyView(ViewSettings::kUnitLength, 11);
         QTRY_COMPARE(View().RebuildCount(), 1);
         QVERIFY(View().CachedImage() != nullptr);
+    }
+
+    // N = 10000 at unit length 10 makes a picture of 100012 x 100012 pixels, far beyond 1 GiB;
+    // N = 1000 against a budget of 4 MiB is the same case at a test's size.
+    void overviewInFitModeWhenThePictureExceedsTheBudget() {
+        SetBudget(4);
+        Start();
+        ApplyView(ViewSettings::kUnitLength, 10);
+        SetSize(1000);
+        Run();
+        QVERIFY(View().ShowsOverview());
+        QCOMPARE(View().ReducedUnitLength(), 1);  // 1003 x 1003 fits, 2003 x 2003 does not
+        QCOMPARE(View().CachedImage()->size(), QSize(1003, 1003));
+        QCOMPARE(View().Geometry().W, 10012);
+        QVERIFY(Frame().StatusBar()->MessageText().contains(QStringLiteral("縮小画像")));
+        QVERIFY(Frame().StatusBar()->MessageText().contains(QStringLiteral("単位長 1")));
+        // The overview is the same picture as the full one drawn at unit length 1.
+        ViewSettings one = View().Settings();
+        one.Set(ViewSettings::kUnitLength, 1);
+        LatticeGeometry g;
+        QCOMPARE(*View().CachedImage(), PictureRenderer::Render(Doc(), one, g, nullptr));
+        // Copy says it is reduced; export at the picture's own size is refused, naming it.
+        Frame().Outputs()->CopyImage();
+        QCOMPARE(QApplication::clipboard()->image().size(), QSize(1003, 1003));
+        QVERIFY(Frame().StatusBar()->MessageText().contains(QStringLiteral("縮小画像（単位長 1")));
+        ApplyView(ViewSettings::kBMPFixedUnit, 1);
+        QVERIFY(!Frame().Outputs()->ExportTo(home_->FilePath(QStringLiteral("x.png"))));
+        QVERIFY(!messages_.isEmpty());
+        QVERIFY(messages_.last().contains(QStringLiteral("10012 x 10012")));
+        QVERIFY(!QFile::exists(home_->FilePath(QStringLiteral("x.png"))));
+    }
+
+    // Fixed-unit mode: the scroll bars span the full picture, the paints draw tiles (each
+    // once while cached) that show exactly the full picture's pixels, and Ctrl + wheel or
+    // Ctrl + "+" / "-" zoom about the point under the cursor.
+    void virtualPictureScrollsAndZoomsInFixedUnitMode() {
+        SetBudget(4);
+        Start();
+        Frame().resize(800, 600);
+        ApplyView(ViewSettings::kViewMode, 1);
+        ApplyView(ViewSettings::kUnitLength, 3);
+        SetSize(1000);
+        Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+        QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(View().ShowsVirtualPicture() && !View().RebuildPending());
+        QCOMPARE(View().Geometry().W, 3005);
+        QCOMPARE(View().horizontalScrollBar()->maximum(), 3005 - View().viewport()->width());
+        View().horizontalScrollBar()->setValue(700);
+        View().verticalScrollBar()->setValue(900);
+        View().viewport()->repaint();
+        const int drawn = View().TilesDrawn();
+        QVERIFY(drawn > 0);
+        // What the viewport shows is the full picture's rectangle there.
+        const QImage shown =
+            View().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB888);
+        LatticeGeometry g;
+        const QImage full = PictureRenderer::Render(Doc(), View().Settings(), g, nullptr);
+        const QRect rect(View().ViewToPicture({0, 0}), View().viewport()->size());
+        QCOMPARE(shown.copy(0, 0, rect.width(), rect.height()), full.copy(rect));
+        // Scrolling back and forth reuses the tiles.
+        View().horizontalScrollBar()->setValue(0);
+        View().viewport()->repaint();
+        View().horizontalScrollBar()->setValue(700);
+        View().viewport()->repaint();
+        QVERIFY(View().TilesDrawn() <= drawn + 2);
+
+        // Zoom in about a point: the picture point under it stays there (within a unit).
+        const QPoint anchor(200, 150);
+        const QPoint before = View().ViewToPicture(anchor);
+        const double fx = static_cast<double>(before.x()) / View().Geometry().W;
+        QWheelEvent wheel(QPointF(anchor), View().viewport()->mapToGlobal(QPointF(anchor)),
+                          QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(View().viewport(), &wheel);
+        QCOMPARE(View().Settings().UnitLength(), 4);
+        QCOMPARE(
+            QSettings(SettingsFile(), QSettings::IniFormat).value("Settings/UnitLength").toInt(),
+            4);
+        const QPoint after = View().ViewToPicture(anchor);
+        QVERIFY(std::abs(after.x() - fx * View().Geometry().W) <= 2);
+        QTest::keyClick(&View(), Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(View().Settings().UnitLength(), 3);
+        QTest::keyClick(&View(), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(View().Settings().UnitLength(), 4);
+        for (int k = 0; k < 40; ++k) QTest::keyClick(&View(), Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(View().Settings().UnitLength(), 1);
+        for (int k = 0; k < 40; ++k) QTest::keyClick(&View(), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(View().Settings().UnitLength(), 100);
+        // Fit mode does not zoom.
+        ApplyView(ViewSettings::kViewMode, 0);
+        QTest::keyClick(&View(), Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(View().Settings().UnitLength(), 100);
+    }
+
+    // The automatic save is written on a worker thread; closing the window waits for it.
+    void pendingAutoSavesFinishAtExit() {
+        Start();
+        ApplyView(ViewSettings::kAutoSave, 1);
+        SetSize(300);
+        Run();
+        Frame().close();
+        QCOMPARE(View().PendingSaves(), 0);
+        const QDir folder(home_->Path() + QStringLiteral("/Pictures/Percolation"));
+        const QStringList files = folder.entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(QImage(folder.filePath(files.first())).size(), View().CachedImage()->size());
     }
 
     void autoSaveWritesOneFileNamedAfterTheRun() {
@@ -338,6 +460,7 @@ class MainWindowTest : public QObject {
         Frame().Action(ID_OPTIONS_PARAMETERS)->trigger();
         Run();
         const QDir folder(home_->Path() + QStringLiteral("/Pictures/Percolation"));
+        View().WaitForSaves();
         QCOMPARE(folder.entryList(QDir::Files), QStringList{"25-29-123456.png"});
         QImage saved(folder.filePath("25-29-123456.png"));
         QCOMPARE(saved.size(), View().CachedImage()->size());
