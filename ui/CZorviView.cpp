@@ -154,7 +154,7 @@ void CZorviView::ScheduleRebuild() {
 std::uint64_t CZorviView::PictureBudgetBytes() const {
     const std::int32_t mib = store_.ReadInt(kBudgetSetting).value_or(kDefaultBudgetMiB);
     const std::uint64_t setting = static_cast<std::uint64_t>(std::max(1, mib)) << 20;
-    return std::min(setting, MemoryProbe::AvailableBytes() / 4);
+    return std::min(setting, MemoryProbe::BudgetBytes() / 4);
 }
 
 bool CZorviView::RebuildIfNeeded() {

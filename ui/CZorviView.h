@@ -57,7 +57,7 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     bool Printing() const { return printing_; }
 
     // The picture memory budget: the setting PictureMemoryMiB (1024 by default), never more
-    // than a quarter of the memory available.
+    // than a quarter of the memory budget of the machine and the process (MemoryProbe).
     std::uint64_t PictureBudgetBytes() const;
     // Whether the view holds a reduced picture (fit mode) or draws tiles (fixed-unit mode)
     // because the full picture exceeds the budget.

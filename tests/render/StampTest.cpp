@@ -122,7 +122,7 @@ TEST(Stamp, SixteenBitPicturesEqualTheQPainterPictures) {
         LatticePainter::ComputeGeometry(g, *doc, v);
         const std::uint64_t bytes16 =
             static_cast<std::uint64_t>((g.W * 2 + 3) / 4 * 4) * static_cast<std::uint64_t>(g.H);
-        const MemoryOverride memory((64ull << 20) + bytes16 + bytes16 / 4);
+        const MemoryOverride memory(bytes16 + bytes16 / 4);
         const QImage reference = Draw(*doc, v, false, c.threads);
         const QImage stamped = Draw(*doc, v, true, c.threads);
         ASSERT_EQ(reference.format(), QImage::Format_RGB16) << Describe(c);
