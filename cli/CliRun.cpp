@@ -65,6 +65,12 @@ bool CliRun::Prepare() {
 }
 
 bool CliRun::Execute() {
+    const bool ok = Steps();
+    host_.EndProgressLine(ok);
+    return ok;
+}
+
+bool CliRun::Steps() {
     if (!prepared_ && !Prepare()) return false;
     CZorviDoc& doc = *doc_;
     const auto start = std::chrono::steady_clock::now();

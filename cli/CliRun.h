@@ -31,6 +31,7 @@ class CliRun {
     Json Summary() const;
 
   private:
+    bool Steps();
     bool Dump(const std::string& path) const;
 
     RunOptions options_;

@@ -3,8 +3,8 @@
 namespace zorvi::cli {
 
 // The build without the renderer has no further commands.
-const std::vector<ExtraCommand>& ExtraCommands() {
-    static const std::vector<ExtraCommand> none;
+const std::vector<Command>& ExtraCommands() {
+    static const std::vector<Command> none;
     return none;
 }
 

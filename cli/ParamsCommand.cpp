@@ -87,12 +87,35 @@ int Read(const std::vector<std::string>& args) {
     return 0;
 }
 
-}  // namespace
-
-int ParamsCommand(const std::vector<std::string>& args) {
+int ParamsMain(const std::vector<std::string>& args, int, char**) {
     if (args.size() >= 2 && args[1] == "write") return Write(args);
     if (args.size() >= 2 && args[1] == "read") return Read(args);
     throw std::invalid_argument("params takes 'write FILE [options]' or 'read FILE'");
+}
+
+}  // namespace
+
+const Command& ParamsCommand() {
+    static const Command command = {
+        "params",
+        "params write|read FILE [options]",
+        "Write a version 2 parameter file, or print one as JSON",
+        "  write FILE             write FILE (29 bytes) from these options:\n"
+        "    --size N             lattice size, 1 to 10000 (default 25)\n"
+        "    --prob P             open probability, 0 to 1 (default 0.5)\n"
+        "    --mode bond|site     percolation kind (default bond)\n"
+        "    --lattice square|carpet|triangular|honeycomb   lattice (default square)\n"
+        "    --seed S             seed, -2147483648 to 4294967295 (default 0)\n"
+        "    --next-colour C      colour of the first cluster, 1 to 126 (default 1)\n"
+        "  read FILE              print FILE as JSON: version, size, prob, mode, lattice,\n"
+        "                         next_colour, seed\n",
+        false,
+        nullptr,
+        "  zorvi-cli params write p.bin --size 50 --lattice honeycomb --prob 0.65\n"
+        "  zorvi-cli params read p.bin\n",
+        &ParamsMain,
+    };
+    return command;
 }
 
 }  // namespace zorvi::cli

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <string>
-#include <vector>
+#include "CliCommands.h"
 
 namespace zorvi::cli {
 
 // `params write FILE [options]` and `params read FILE`.
-int ParamsCommand(const std::vector<std::string>& args);
+const Command& ParamsCommand();
 
 }  // namespace zorvi::cli

@@ -124,6 +124,7 @@ int PictureMain(const std::vector<std::string>& args, int argc, char** argv) {
     const QImage image =
         fixed ? PictureRenderer::RenderFixedSize(doc, settings, po.exportW, po.exportH, &status)
               : PictureRenderer::Render(doc, settings, geometry, &status);
+    status.EndProgressLine(!image.isNull());
     if (image.isNull()) {
         std::fprintf(stderr, "zorvi-cli: the picture of %lld x %lld pixels could not be made\n",
                      static_cast<long long>(w), static_cast<long long>(h));
@@ -148,22 +149,28 @@ int PictureMain(const std::vector<std::string>& args, int argc, char** argv) {
 
 }  // namespace
 
-const std::vector<ExtraCommand>& ExtraCommands() {
-    static const std::vector<ExtraCommand> commands = {
-        {"picture", "picture [options] --out FILE", "one run, its picture written to an image file",
-         "  --out FILE             the image file; its extension chooses the format (png, bmp, "
-         "jpg,\n"
-         "                         tiff, ...); written under a temporary name, then renamed\n"
+const std::vector<Command>& ExtraCommands() {
+    static const std::vector<Command> commands = {
+        {"picture", "picture [options] --out FILE", "One run, its picture written to an image file",
+         "  --out FILE             the image file; its extension chooses the format (png, bmp,\n"
+         "                         jpg, tiff, ...); written under a temporary name, then renamed\n"
          "  --unit-length L        UnitLength, 1 to 1000 (default 10)\n"
          "  --colour-mode M        0 monochrome, 1 seven colours, 2 fifteen (default), 3 random\n"
          "  --dual                 open sites as faces of the dual lattice\n"
          "  --show-probability     every element with its random value\n"
-         "  --factor F             value display: 1 \"0.123\", 2 \"0 or 1\", else 1 to F (default "
-         "1)\n"
-         "  --export-size WxH      the fixed-size export: W x H pixels, white, stretched\n"
-         "                         (default: the picture as the program holds it, W x H of the\n"
-         "                         size computation, background (254, 255, 254))\n"
-         "  --json adds d, u, width and height to the run summary\n",
+         "  --factor F             value display, 0 to 1000: 1 \"0.123\", 2 \"0 or 1\", else 1 to "
+         "F\n"
+         "                         (default 1)\n"
+         "  --export-size WxH      the fixed-size export: W x H pixels (1 to 100000 each), white,\n"
+         "                         stretched (default: the picture as the program holds it, at\n"
+         "                         least about 1000 pixels wide, background (254, 255, 254))\n"
+         "  --json                 the run summary with d, u, width and height added\n",
+         true, nullptr,
+         "  zorvi-cli picture --lattice triangular --mode site --size 24 --prob 0.5 --dual --out "
+         "hex.png\n"
+         "  zorvi-cli picture --size 6 --mode site --show-probability --factor 6 --out values.bmp\n"
+         "  zorvi-cli picture --lattice honeycomb --size 12 --colour-mode 3 --export-size 480x401 "
+         "--out h.png\n",
          &PictureMain},
     };
     return commands;

@@ -23,14 +23,14 @@ const char* RunOptions::KindName(std::int32_t kind) {
 std::int32_t RunOptions::ParseKind(const std::string& s) {
     for (std::int32_t k = 0; k < 4; ++k)
         if (s == kKinds[k]) return k;
-    throw std::invalid_argument("unknown lattice '" + s +
-                                "' (square, carpet, triangular, honeycomb)");
+    throw std::invalid_argument("--lattice must be square, carpet, triangular or honeycomb, not '" +
+                                s + "'");
 }
 
 std::int32_t RunOptions::ParseMode(const std::string& s) {
     if (s == "bond") return 1;
     if (s == "site") return 0;
-    throw std::invalid_argument("unknown mode '" + s + "' (bond, site)");
+    throw std::invalid_argument("--mode must be bond or site, not '" + s + "'");
 }
 
 std::int32_t RunOptions::ParseInt(const std::string& s, const std::string& what, std::int64_t lo,
@@ -65,7 +65,8 @@ std::uint32_t RunOptions::ParseSeed(const std::string& s) {
     errno = 0;
     const long long v = std::strtoll(s.c_str(), &end, 10);
     if (s.empty() || *end != '\0' || errno != 0 || v < -2147483648LL || v > 4294967295LL)
-        throw std::invalid_argument("--seed must be a 32-bit integer, not '" + s + "'");
+        throw std::invalid_argument(
+            "--seed must be an integer from -2147483648 to 4294967295, not '" + s + "'");
     return static_cast<std::uint32_t>(v);
 }
 
@@ -107,15 +108,16 @@ const char* RunOptions::Help() {
            "  --mode bond|site       percolation kind (default bond)\n"
            "  --size N               lattice size, 1 to 10000 (default 25)\n"
            "  --prob P               open probability, 0 to 1 (default 0.5)\n"
-           "  --seed S               32-bit seed, signed or unsigned (default: the clock)\n"
+           "  --seed S               seed, -2147483648 to 4294967295 (default: the clock)\n"
            "  --next-colour C        colour of the first cluster, 1 to 126 (default 1)\n"
            "  --params FILE          start from a parameter file's values (options override)\n"
            "  --save-params FILE     write the parameter file of the finished run\n"
            "  --relabel P2           afterwards change p alone to P2 (0 to 1) and relabel\n"
            "  --dump FILE            every record, tab-separated ('-' for standard output)\n"
            "  --json                 a JSON summary on standard output\n"
-           "  --progress             stage messages and progress on standard error\n"
-           "  --threads T            threads for the labelling (default: one per core)\n";
+           "  --progress             one progress line per stage on standard error (updated in\n"
+           "                         place on a terminal)\n"
+           "  --threads T            threads for the labelling, 1 to 64 (default: one per core)\n";
 }
 
 }  // namespace zorvi::cli

@@ -90,9 +90,9 @@ SweepCommand::SweepCommand(const std::vector<std::string>& args, std::size_t fir
                 return RunOptions::ParseInt(Value(args, i), a, 2, SweepSettings::kMaxPoints);
             });
         else if (a == "--prob-from")
-            from = parse([&] { return RunOptions::ParseReal(Value(args, i), a); });
+            from = parse([&] { return RunOptions::ParseProbability(Value(args, i), a); });
         else if (a == "--prob-to")
-            to = parse([&] { return RunOptions::ParseReal(Value(args, i), a); });
+            to = parse([&] { return RunOptions::ParseProbability(Value(args, i), a); });
         else if (a == "--prob-step")
             step = parse([&] { return RunOptions::ParseReal(Value(args, i), a); });
         else if (a == "--threads")
@@ -230,32 +230,38 @@ std::string SweepCommand::Summary(const SweepResult& r, double seconds) const {
     return s;
 }
 
+namespace {
+const char* const kSweepOptions =
+    "  --lattice square|carpet|triangular|honeycomb   lattice (required)\n"
+    "  --mode bond|site       percolation kind (required)\n"
+    "  --size N               lattice size, 1 to 10000 (required)\n"
+    "  --runs R               realisations, 1 to 10^9 (required)\n"
+    "  --seed S               seed of realisation 0, -2147483648 to 4294967295 (default: the\n"
+    "                         clock, printed); realisation r uses seed S + r, so any one of\n"
+    "                         them can be drawn with `zorvi-cli run --seed`\n"
+    "  --points K             K values of p evenly from 0 to 1, 2 to 1000000 (default 101)\n"
+    "  --prob-from A --prob-to B --prob-step H   p = A, A+H, ... up to B (0 <= A <= B <= 1,\n"
+    "                         H > 0)\n"
+    "  --threads T            realisations in parallel, 1 to 64 (default: one per core)\n"
+    "  --json                 one JSON object: the options, sites, threshold {mean,\n"
+    "                         stddev, ci95}, points [{p, span_tb, span_tb_se, ...}], seconds\n"
+    "  --csv FILE             the points table with a header row\n"
+    "  --progress             realisations done, on standard error\n";
+const char* const kSweepNotes =
+    "At each p: span_tb (one cluster joins row 0 and row N), span_lr (the first and the\n"
+    "last column), span_any, span_both, p_inf (largest cluster / sites), mean_size\n"
+    "(sum of s^2 over the other clusters / sites), clusters_per_site; each with _se,\n"
+    "its standard error. The threshold is the p of the element whose opening first\n"
+    "joins top and bottom: mean, standard deviation and 95 % interval of the mean.\n"
+    "Counting: a site sweep counts open sites; a bond sweep counts points joined by\n"
+    "open bonds, every point a cluster of one at first (the run's clusters and\n"
+    "largest_cluster count bonds instead). Carpet holes are neither opened nor counted.\n"
+    "Bad options exit with 2 and write nothing.\n";
+}  // namespace
+
 const char* SweepCommand::Help() {
-    return "Usage: zorvi-cli sweep --lattice L --mode M --size N --runs R [--seed S]\n"
-           "         [--points K | --prob-from A --prob-to B --prob-step H] [--threads T]\n"
-           "         [--json] [--csv FILE] [--progress]\n"
-           "Newman-Ziff statistics over R realisations; realisation r uses seed S + r, so\n"
-           "any one of them can be drawn with `zorvi-cli run --seed`.\n"
-           "  --lattice square|carpet|triangular|honeycomb, --mode bond|site, --size 1..10000\n"
-           "  --runs R               realisations, 1 to 10^9\n"
-           "  --seed S               32-bit seed of realisation 0 (default: the clock, printed)\n"
-           "  --points K             K values of p evenly from 0 to 1 (default 101)\n"
-           "  --prob-from A --prob-to B --prob-step H   p = A, A+H, ... up to B\n"
-           "  --threads T            realisations in parallel (default: one per core)\n"
-           "  --json                 one JSON object: the options, sites, threshold {mean,\n"
-           "                         stddev, ci95}, points [{p, span_tb, span_tb_se, ...}], "
-           "seconds\n"
-           "  --csv FILE             the points table with a header row\n"
-           "  --progress             realisations done, on standard error\n"
-           "At each p: span_tb (one cluster joins row 0 and row N), span_lr (the first and the\n"
-           "last column), span_any, span_both, p_inf (largest cluster / sites), mean_size\n"
-           "(sum of s^2 over the other clusters / sites), clusters_per_site; each with _se,\n"
-           "its standard error. The threshold is the p of the element whose opening first\n"
-           "joins top and bottom: mean, standard deviation and 95 % interval of the mean.\n"
-           "Counting: a site sweep counts open sites; a bond sweep counts points joined by\n"
-           "open bonds, every point a cluster of one at first (the run's clusters and\n"
-           "largest_cluster count bonds instead). Carpet holes are neither opened nor counted.\n"
-           "Bad options exit with 2 and write nothing.\n";
+    static const std::string text = std::string(kSweepOptions) + "\n" + kSweepNotes;
+    return text.c_str();
 }
 
 void SweepCommand::SetProgramName(const char* name) {
@@ -266,23 +272,30 @@ const char* SweepCommand::ProgramName() {
     return programName;
 }
 
-int SweepCommand::Main(const std::vector<std::string>& args) {
-    try {
-        SweepCommand command(args, 1);
-        if (command.HelpAsked()) {
-            std::fputs(Help(), stdout);
-            return 0;
-        }
-        const auto start = std::chrono::steady_clock::now();
-        SweepTotals totals(command.Settings().grid.size());
-        if (command.Run(totals, 0, 1, true) != PercolationSweep::Status::Done) return 1;
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return command.Report(totals, seconds);
-    } catch (const SweepUsageError& e) {
-        std::fprintf(stderr, "%s: %s\n", programName, e.what());
-        return kUsageExit;
-    }
+const Command& SweepCommand::Entry() {
+    static const Command command = {
+        "sweep",
+        "sweep --lattice L --mode M --size N --runs R [options]",
+        "Newman-Ziff percolation statistics over many realisations",
+        kSweepOptions,
+        false,
+        kSweepNotes,
+        "  zorvi-cli sweep --lattice square --mode site --size 128 --runs 1000 --points 51\n"
+        "  zorvi-cli sweep --lattice triangular --mode bond --size 64 --runs 200 --seed 7 \\\n"
+        "      --prob-from 0.3 --prob-to 0.4 --prob-step 0.005 --csv t.csv --progress\n",
+        &Main,
+    };
+    return command;
+}
+
+int SweepCommand::Main(const std::vector<std::string>& args, int, char**) {
+    SweepCommand command(args, 1);  // bad usage throws; zorvi-cli reports it and exits with 2
+    const auto start = std::chrono::steady_clock::now();
+    SweepTotals totals(command.Settings().grid.size());
+    if (command.Run(totals, 0, 1, true) != PercolationSweep::Status::Done) return kExitFailed;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return command.Report(totals, seconds);
 }
 
 }  // namespace zorvi::cli

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CliCommands.h"
 #include "PercolationSweep.h"
 #include "SweepTotals.h"
 
@@ -20,7 +21,7 @@ class SweepUsageError : public std::invalid_argument {
 // so that both print the same bytes.
 class SweepCommand {
   public:
-    static constexpr int kUsageExit = 2;
+    static constexpr int kUsageExit = kExitUsage;
 
     // Reads the options in args[first..]; throws SweepUsageError. The seed comes from the
     // clock unless --seed is given.
@@ -38,10 +39,11 @@ class SweepCommand {
     // exit code.
     int Report(const SweepTotals& totals, double seconds) const;
 
-    // The command's usage and options.
+    // The command's options and what its outputs mean.
     static const char* Help();
-    // zorvi-cli sweep ...
-    static int Main(const std::vector<std::string>& args);
+    // zorvi-cli sweep ...: its entry in zorvi-cli's table of commands.
+    static const Command& Entry();
+    static int Main(const std::vector<std::string>& args, int argc, char** argv);
     // The name messages start with ("zorvi-cli sweep" unless changed).
     static void SetProgramName(const char* name);
     static const char* ProgramName();

@@ -52,13 +52,13 @@ patch "$tmp/neg" 8 '\x9a\x99\x99\x99\x99\x99\xb9\xbf'  # -0.1
 patch "$tmp/colour" 20 '\xc8'                             # next colour 200
 patch "$tmp/mode" 16 '\x07'                               # mode 7
 
-# The command line.
+# The command line: a value out of range is bad usage (status 2).
 expect "no command prints the usage" 2 "Usage: zorvi-cli COMMAND" -- "$cli"
 for bad in "--prob -0.1" "--prob 1.5" "--prob nan" "--prob inf" "--relabel 7"; do
     set -- $bad
-    expect "run $bad" 1 "$1 must be a number from 0 to 1, not '$2'" -- "$cli" run --size 5 $bad
+    expect "run $bad" 2 "$1 must be a number from 0 to 1, not '$2'" -- "$cli" run --size 5 $bad
 done
-expect "params write --prob 5" 1 "--prob must be a number from 0 to 1, not '5'" "$tmp/keep.bin" -- \
+expect "params write --prob 5" 2 "--prob must be a number from 0 to 1, not '5'" "$tmp/keep.bin" -- \
     "$cli" params write "$tmp/keep.bin" --prob 5
 
 # Reading: only regular files, at most 30 bytes, values in range.

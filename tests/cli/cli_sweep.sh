@@ -62,7 +62,7 @@ a=$("$cli" sweep --lattice honeycomb --mode site --size 10 --runs 2 --seed "$see
 b=$(grep -v '^seconds' "$tmp/clock.txt" | sed 's/ (from the clock)//')
 check "a printed seed repeats the sweep" test "$a" = "$b"
 check "help" bash -c "'$cli' sweep --help | grep -q 'span_tb'"
-check "run help says what clusters count" bash -c "'$cli' --help | grep -q 'largest_cluster counts'"
+check "run help says what clusters count" bash -c "'$cli' run --help | grep -q 'largest_cluster counts'"
 
 bad() {  # bad ARGS...: exit 2, a message, nothing on standard output, no file
     "$cli" sweep "$@" --csv "$tmp/bad.csv" > "$tmp/out" 2> "$tmp/err"

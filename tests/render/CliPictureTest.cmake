@@ -40,8 +40,9 @@ endif()
 
 expect_rc(0 --lattice triangular --size 6 --show-probability --factor 6 --out ${OUT}/c.jpg)
 
-# Refusals: an unknown format, a picture beyond the memory, a folder that does not exist.
-expect_rc(1 --size 5 --out ${OUT}/d.txt)
+# Refusals: an unknown format (bad usage), a picture beyond the memory, a folder that does not
+# exist.
+expect_rc(2 --size 5 --out ${OUT}/d.txt)
 expect_rc(1 --size 1000 --unit-length 1000 --out ${OUT}/e.png)
 string(FIND "${ERRORS}" "available" at)
 if(at LESS 0)
