@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -564,17 +565,21 @@ void CMainFrame::changeEvent(QEvent* event) {
     }
 }
 
-QString CMainFrame::HelpFilePath(const QString& programPath) {
-    const QFileInfo info(programPath);
-    const QString suffix = info.suffix();
-    if (suffix.isEmpty()) return programPath + QStringLiteral(".chm");
-    return programPath.left(programPath.size() - suffix.size()) + QStringLiteral("chm");
+QString CMainFrame::ManualPath(const QString& programDir, const QLocale& locale) {
+    const QString page = locale.language() == QLocale::Japanese ? QStringLiteral("ja.html")
+                                                                : QStringLiteral("en.html");
+    for (const QString& folder : {QDir(programDir).filePath(QStringLiteral(ZORVI_MANUAL_INSTALLED)),
+                                  QStringLiteral(ZORVI_MANUAL_SOURCE)}) {
+        const QFileInfo file(QDir(folder), page);
+        if (file.exists()) return QDir::cleanPath(file.absoluteFilePath());
+    }
+    return {};
 }
 
 void CMainFrame::OnHelpShow() {
-    const QString path = HelpFilePath(QCoreApplication::applicationFilePath());
-    // A missing help file, or no program for it: nothing visible happens.
-    if (QFileInfo::exists(path)) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const QString path = ManualPath(QCoreApplication::applicationDirPath(), QLocale());
+    // No manual, or no browser for it: nothing visible happens.
+    if (!path.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 }  // namespace zorvi

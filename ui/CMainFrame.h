@@ -12,6 +12,7 @@
 #include "ProfileSetting.h"
 #include "SettingsTarget.h"
 
+class QLocale;
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -122,9 +123,10 @@ class CMainFrame : public QMainWindow, public DocumentHost, public SettingsTarge
     // Shows the bands that are switched on; hides the container when none is.
     void UpdateBandContainer();
 
-    // The help file: the program's path with its extension replaced by "chm", or "chm"
-    // appended when it has none.
-    static QString HelpFilePath(const QString& programPath);
+    // The HTML manual: ja.html for a Japanese locale, en.html otherwise, in the manual folder
+    // installed with the program in programDir, or else in the source tree. Empty when
+    // neither exists.
+    static QString ManualPath(const QString& programDir, const QLocale& locale);
     static QString ErrorBoxText(const QString& text);
 
     QAction* Action(int id) const { return actions_.value(id); }

@@ -4,8 +4,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWheelEvent>
 #include <cmath>
 #include <memory>
@@ -52,6 +56,14 @@ void SetEdit(QDialog* dlg, const char* name, const QString& text) {
     QVERIFY(edit);
     edit->setText(text);
 }
+
+// Receives the addresses that QDesktopServices would hand to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+  public:
+    Q_INVOKABLE void Open(const QUrl& url) { urls << url; }
+    QList<QUrl> urls;
+};
 
 }  // namespace
 
@@ -576,11 +588,38 @@ class MainWindowTest : public QObject {
         }
     }
 
-    void helpFileBesideTheProgram() {
-        QCOMPARE(CMainFrame::HelpFilePath("/opt/zorvi/zorvi"),
-                 QStringLiteral("/opt/zorvi/zorvi.chm"));
-        QCOMPARE(CMainFrame::HelpFilePath("/opt/zorvi/zorvi.exe"),
-                 QStringLiteral("/opt/zorvi/zorvi.chm"));
+    // The manual installed with the program wins over the source tree's; the locale picks
+    // the language; the help command hands the page to the desktop as a file address.
+    void helpOpensTheManual() {
+        const QString bin = home_->FilePath(QStringLiteral("usr/bin"));
+        const QString installed = home_->FilePath(QStringLiteral("usr/share/doc/zorvi/manual"));
+        QVERIFY(QDir().mkpath(bin) && QDir().mkpath(installed));
+        const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+        const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+
+        const QString fromSource = CMainFrame::ManualPath(bin, japanese);
+        QVERIFY2(fromSource.endsWith(QStringLiteral("docs/manual/ja.html")),
+                 qPrintable(fromSource));
+        QVERIFY(QFileInfo::exists(fromSource));
+        QVERIFY(
+            CMainFrame::ManualPath(bin, english).endsWith(QStringLiteral("docs/manual/en.html")));
+
+        QFile page(installed + QStringLiteral("/ja.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        QCOMPARE(CMainFrame::ManualPath(bin, japanese), page.fileName());
+        QVERIFY(
+            CMainFrame::ManualPath(bin, english).endsWith(QStringLiteral("docs/manual/en.html")));
+
+        Start();
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+        Frame().Action(ID_HELP_SHOW)->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls.size(), 1);
+        QVERIFY(catcher.urls.first().isLocalFile());
+        QVERIFY(QFileInfo::exists(catcher.urls.first().toLocalFile()));
+        QVERIFY(catcher.urls.first().path().endsWith(QStringLiteral(".html")));
     }
 };
 
