@@ -2,13 +2,16 @@
 """Draws the application icon: coloured clusters of sites on a hexagonal lattice.
 
 Plain Python (zlib + struct), so it runs anywhere: python3 make_icon.py > zorvi.png
+draws the 128-pixel icon; python3 make_icon.py 48 > icons/48.png draws it at another size.
+The drawing is laid out on 128 units and sampled for the size asked.
 """
 import math
 import struct
 import sys
 import zlib
 
-SIZE = 128
+DESIGN = 128  # the units the drawing is laid out in
+SIZE = int(sys.argv[1]) if len(sys.argv) > 1 else DESIGN
 SS = 4  # supersampling per axis
 
 # Site positions of a small triangular arrangement (hexagonal close packing) and a cluster
@@ -43,7 +46,6 @@ def sites():
 
 
 def main():
-    n = SIZE * SS
     pts = list(sites())
     # Bonds between neighbouring open sites of one cluster.
     bonds = []
@@ -60,8 +62,8 @@ def main():
             acc = [0, 0, 0, 0]
             for sy in range(SS):
                 for sx in range(SS):
-                    x = px + (sx + 0.5) / SS
-                    y = py + (sy + 0.5) / SS
+                    x = (px + (sx + 0.5) / SS) * DESIGN / SIZE
+                    y = (py + (sy + 0.5) / SS) * DESIGN / SIZE
                     col = None
                     # rounded square badge
                     dx = max(abs(x - 64) - 52, 0)
