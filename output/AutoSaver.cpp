@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "ImageFileWriter.h"
+
 namespace zorvi {
 
 AutoSaver::~AutoSaver() {
@@ -39,7 +41,9 @@ void AutoSaver::Work() {
         queue_.pop_front();
         lock.unlock();
         QDir().mkpath(QFileInfo(path).absolutePath());
-        picture.save(path);
+        // Complete or not at all, like every other file: a full disk keeps an earlier save.
+        ImageFileWriter::Write(picture, path, QFileInfo(path).suffix().toLower().toLatin1(),
+                               nullptr);
         picture = QImage();
         lock.lock();
         --pending_;

@@ -8,6 +8,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include "AutoSaver.h"
 #include "FileFaults.h"
 #include "ImageExporter.h"
 
@@ -106,4 +107,21 @@ TEST_F(ImageExporterWrite, FailedWriteKeepsTheOldFile) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "old");
+}
+
+TEST_F(ImageExporterWrite, AutoSaveWritesWholeFilesOrKeepsTheOldOne) {
+    const QString path = dir.filePath(QStringLiteral("sub/25-50-7.png"));
+    AutoSaver saver;
+    saver.Save(image, path);  // the folder is made
+    saver.Wait();
+    ASSERT_EQ(QImage(path).size(), image.size());
+    const std::string before = test::ReadAll(path.toStdString());
+    {
+        test::FileSizeLimit limit(100);
+        saver.Save(image.scaled(400, 400), path);
+        saver.Wait();
+    }
+    EXPECT_EQ(test::ReadAll(path.toStdString()), before);
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("25-50-7.png")});
 }
