@@ -12,11 +12,13 @@ namespace zorvi {
 CZorviDoc::CZorviDoc(SettingsStore& store, DocumentHost* host, StatusReporter* status)
     : store_(store), host_(host), status_(status), builder_(status) {
     params.Load(store_);
+    builder_.SetStats(&clusterStats);
 }
 
 void CZorviDoc::SetStatus(StatusReporter* status) {
     status_ = status;
     builder_ = LatticeBuilder(status);
+    builder_.SetStats(&clusterStats);
 }
 
 std::string CZorviDoc::Title() const {
@@ -45,6 +47,13 @@ int CZorviDoc::ApplyParameters(const SimulationParameters& changed, bool refresh
     take(params.Mode, changed.Mode);
     take(params.LatticeType, changed.LatticeType);
     take(params.Size, changed.Size);
+    // The seed choice takes effect at the next run and changes nothing about this lattice.
+    for (auto [mine, theirs] : {std::pair{&params.FixedSeed, &changed.FixedSeed},
+                                std::pair{&params.Seed, &changed.Seed}}) {
+        if (theirs->Int() == mine->Int()) continue;
+        mine->SetInt(theirs->Int());
+        mine->WriteSetting(store_);
+    }
     const int flags = (structure ? CHG_STRUCTURE : 0) | (probability ? CHG_PROBABILITY : 0);
     if (structure) structureChanged = true;
     if (refreshNow) ReopenAndRelabel(flags);
@@ -77,7 +86,11 @@ void CZorviDoc::ReopenAndRelabel(int flags) {
 // ---- runs -------------------------------------------------------------------------------
 
 std::uint32_t CZorviDoc::ReseedGenerator() {
-    const std::uint32_t s = seedSource_ ? seedSource_() : RandomSource::ClockSeed();
+    std::uint32_t s = 0;
+    if (params.SeedFixed())
+        s = params.FixedSeedValue();
+    else
+        s = seedSource_ ? seedSource_() : RandomSource::ClockSeed();
     rng_.Seed(s);
     return s;
 }
@@ -183,7 +196,18 @@ ParameterFile::Status CZorviDoc::Serialize(const std::vector<std::uint8_t>& byte
     return parsed.status;
 }
 
-CZorviDoc::OpenResult CZorviDoc::OnOpenDocument(const std::string& path) {
+bool CZorviDoc::Replay(std::int8_t savedNextColour) {
+    rng_.Seed(seed);
+    if (!RunSimulation()) return false;
+    // The file holds the colour after the saved lattice's clusters; the run began there
+    // instead of where the saved labelling began. Cluster k took the k-th colour after its
+    // start, so moving every colour by the same step puts each cluster on its saved colour.
+    lattice_.ShiftColours(ClusterLabeller::ColourDistance(nextColour, savedNextColour));
+    nextColour = savedNextColour;
+    return true;
+}
+
+CZorviDoc::OpenResult CZorviDoc::OnOpenDocument(const std::string& path, bool replay) {
     // Nothing longer than a parameter file is read, and nothing but a regular file.
     ParameterFile::Loaded loaded;
     std::string reason;
@@ -213,8 +237,12 @@ CZorviDoc::OpenResult CZorviDoc::OnOpenDocument(const std::string& path) {
     if (!host_ || !host_->MainFrameExists()) return result;
     host_->RefreshSettingsControls();
     host_->UpdateInfoText(*this);
-    seed = ReseedGenerator();
-    if (!RunSimulation()) return result;
+    if (replay && status == ParameterFile::Status::Ok) {
+        if (!Replay(nextColour)) return result;
+    } else {
+        seed = ReseedGenerator();
+        if (!RunSimulation()) return result;
+    }
     host_->UpdateAllViews();
     return result;
 }

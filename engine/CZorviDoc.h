@@ -37,6 +37,8 @@ class CZorviDoc {
     bool ready = true;
     std::uint32_t seed = 0;
     bool structureChanged = false;
+    // What the last labelling found (unless a statistics sink was set).
+    ClusterStats clusterStats;
 
     const Lattice& lattice() const { return lattice_; }
     // A picture exists when the document is ready and holds sites or bonds.
@@ -60,7 +62,10 @@ class CZorviDoc {
         ReadError,   // the file ended early: the document is a new, untitled one
         CannotOpen,  // nothing changed, no run
     };
-    OpenResult OnOpenDocument(const std::string& path);
+    // replay true: the run after a successful read takes the seed stored in the file, and its
+    // colours begin where those of the saved lattice began, so the saved lattice comes back
+    // element for element. Otherwise the run takes a new seed.
+    OpenResult OnOpenDocument(const std::string& path, bool replay = false);
     // Writes the version 2 parameter file; the document's file becomes path.
     bool OnSaveDocument(const std::string& path);
 
@@ -69,6 +74,7 @@ class CZorviDoc {
     ParameterFile::Status Serialize(const std::vector<std::uint8_t>& bytes);
 
     // ---- the run ----
+    // The fixed seed when the parameters ask for one, otherwise a new seed from the clock.
     std::uint32_t ReseedGenerator();
     bool RunSimulation();
 
@@ -84,6 +90,9 @@ class CZorviDoc {
 
   private:
     void ShowAllocationError();
+    // Seeds the generator with the file's seed, runs, and moves the colours back to where
+    // the saved lattice's colours began.
+    bool Replay(std::int8_t savedNextColour);
     void Refresh();
 
     SettingsStore& store_;

@@ -43,6 +43,10 @@ class ClusterLabeller {
     static std::int8_t AdvanceColour(std::int8_t c);
     // The colour index after `clusters` clusters starting from c (c in 1..126).
     static std::int8_t ColourAfter(std::int8_t c, std::int64_t clusters);
+    // The step d in 0..125 with ColourAfter(from, d) == to (both in 1..126).
+    static int ColourDistance(std::int8_t from, std::int8_t to) {
+        return ((to - from) % 126 + 126) % 126;
+    }
 };
 
 }  // namespace zorvi

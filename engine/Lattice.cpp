@@ -61,4 +61,18 @@ void Lattice::Reopen(double p) {
     }
 }
 
+void Lattice::ShiftColours(int steps) {
+    steps = ((steps % 126) + 126) % 126;
+    if (steps == 0) return;
+    std::uint8_t* st = states_.data();
+    const std::size_t n = states_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t s = st[i];
+        if (s & kOpen) {
+            const int c = s & kColourMask;
+            st[i] = static_cast<std::uint8_t>(kOpen | ((c - 1 + steps) % 126 + 1));
+        }
+    }
+}
+
 }  // namespace zorvi

@@ -49,6 +49,8 @@ class Lattice {
     // Opens every element whose value does not exceed p, closes the others and clears all
     // colours; carpet holes stay closed.
     void Reopen(double p);
+    // Moves the colour of every open element `steps` places on in the cycle 1..126.
+    void ShiftColours(int steps);
     // The largest word that opens at p, or -1 when none does: open <=> word <= limit.
     static std::int64_t OpenLimit(double p);
 

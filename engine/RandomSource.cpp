@@ -1,6 +1,7 @@
 #include "RandomSource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 
 namespace zorvi {
@@ -18,8 +19,17 @@ inline std::uint32_t Mix(std::uint32_t hi, std::uint32_t lo, std::uint32_t far) 
 }
 }  // namespace
 
+std::uint32_t RandomSource::NextClockSeed(std::uint32_t now, std::uint32_t last) {
+    return static_cast<std::int32_t>(now - last) > 0 ? now : last + 1;
+}
+
 std::uint32_t RandomSource::ClockSeed() {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr)));
+    static std::atomic<std::uint32_t> last{0};
+    const auto now = static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr)));
+    std::uint32_t seen = last.load();
+    std::uint32_t next = NextClockSeed(now, seen);
+    while (!last.compare_exchange_weak(seen, next)) next = NextClockSeed(now, seen);
+    return next;
 }
 
 void RandomSource::SeedRaw(std::uint32_t seed) {

@@ -37,8 +37,13 @@ class RandomSource {
         y ^= y >> 18;
         return y;
     }
-    // The low 32 bits of the calendar time in whole seconds.
+    // A seed from the clock: the low 32 bits of the calendar time in whole seconds, except
+    // that no two calls in one process return the same seed (see NextClockSeed).
     static std::uint32_t ClockSeed();
+    // The seed after `last` for the clock reading `now`: now itself when it lies after last
+    // (in the 32-bit cycle), otherwise last + 1. Runs started within one second, or after the
+    // clock was set back, so get consecutive seeds instead of the same one.
+    static std::uint32_t NextClockSeed(std::uint32_t now, std::uint32_t last);
 
   private:
     void Twist();

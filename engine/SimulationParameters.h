@@ -15,12 +15,15 @@ enum LatticeKind : std::int32_t {
 inline constexpr std::int32_t kMinSize = 1;
 inline constexpr std::int32_t kMaxSize = 10000;
 
-// The four simulation parameters, persisted under their own names.
+// The four simulation parameters and the seed choice, persisted under their own names.
 struct SimulationParameters {
     ProfileSetting Size{"Size"};
     ProfileSetting Mode{"Mode"};  // 1 = bond percolation, anything else = site percolation
     ProfileSetting Prob{"Prob"};
     ProfileSetting LatticeType{"LatticeType"};
+    // Every run takes Seed when FixedSeed is 1, a seed from the clock when it is 0.
+    ProfileSetting FixedSeed{"FixedSeed"};
+    ProfileSetting Seed{"Seed"};
 
     // Reads all four; values the program cannot use fall back to their defaults.
     void Load(const SettingsStore& store);
@@ -29,6 +32,8 @@ struct SimulationParameters {
     double P() const { return Prob.Real(); }
     std::int32_t N() const { return Size.Int(); }
     std::int32_t Kind() const { return LatticeType.Int(); }
+    bool SeedFixed() const { return FixedSeed.Int() == 1; }
+    std::uint32_t FixedSeedValue() const { return static_cast<std::uint32_t>(Seed.Int()); }
 
     static bool ValidSize(std::int64_t n) { return n >= kMinSize && n <= kMaxSize; }
     static bool ValidKind(std::int64_t k) { return k >= kSquare && k <= kHoneycomb; }

@@ -256,3 +256,81 @@ TEST_F(Document, OnlyRegularFilesAreOpened) {
         EXPECT_EQ(doc.elementCount, elements);
     }
 }
+
+TEST_F(Document, AFixedSeedIsTakenByEveryRunAndStoredOnlyWhenChanged) {
+    SimulationParameters fixed = doc.params;
+    fixed.FixedSeed.SetInt(1);
+    fixed.Seed.SetInt(-5);
+    store.ClearWriteLog();
+    EXPECT_EQ(doc.ApplyParameters(fixed, true), 0);  // nothing for the current lattice
+    EXPECT_EQ(store.WriteLog(), (std::vector<std::string>{"FixedSeed", "Seed"}));
+    store.ClearWriteLog();
+    EXPECT_EQ(doc.ApplyParameters(fixed, false), 0);
+    EXPECT_TRUE(store.WriteLog().empty());
+
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.SignedSeed(), -5);
+    const std::uint32_t word = doc.lattice().Words()[3];
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.SignedSeed(), -5);
+    EXPECT_EQ(doc.lattice().Words()[3], word);
+
+    fixed.FixedSeed.SetInt(0);
+    doc.ApplyParameters(fixed, false);
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.seed, 101u);  // from the clock (the test's source) again
+
+    // Read back as stored; a flag the program does not know means "not fixed".
+    MemorySettingsStore other;
+    other.WriteInt("FixedSeed", 1);
+    other.WriteInt("Seed", 77);
+    SimulationParameters loaded;
+    loaded.Load(other);
+    EXPECT_TRUE(loaded.SeedFixed());
+    EXPECT_EQ(loaded.FixedSeedValue(), 77u);
+    other.WriteInt("FixedSeed", 3);
+    loaded.Load(other);
+    EXPECT_FALSE(loaded.SeedFixed());
+}
+
+// Replaying a saved file gives back the saved lattice element for element: the same words,
+// open states and colours, on every lattice, also after p was changed before saving (the
+// file then holds the colour after the second labelling).
+TEST_F(Document, ReplayGivesTheSavedLatticeBack) {
+    auto snapshot = [&] {
+        const Lattice& l = doc.lattice();
+        std::vector<std::uint32_t> words(l.Words(), l.Words() + l.Count());
+        std::vector<std::uint8_t> states(l.States(), l.States() + l.Count());
+        return std::tuple{words, states, doc.nextColour, doc.seed};
+    };
+    for (int kind : {kSquare, kCarpet, kTriangular, kHoneycomb}) {
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << "kind " << kind << " mode " << mode);
+            doc.params.LatticeType.SetInt(kind);
+            doc.params.Mode.SetInt(mode);
+            doc.params.Size.SetInt(27);
+            doc.params.Prob.SetReal(nullptr, 0.7);
+            doc.nextColour = 120;  // colours run past 126 and wrap
+            ASSERT_TRUE(doc.OnNewDocument());
+            doc.ApplyParameters(With(0.55, 27), true);
+            const auto saved = snapshot();
+            const auto path = (dir / "replay").string();
+            ASSERT_TRUE(doc.OnSaveDocument(path));
+
+            ASSERT_TRUE(doc.OnNewDocument());  // another seed, another lattice
+            ASSERT_NE(std::get<3>(snapshot()), std::get<3>(saved));
+            EXPECT_EQ(doc.OnOpenDocument(path, true), CZorviDoc::OpenResult::Opened);
+            EXPECT_TRUE(snapshot() == saved);
+
+            // An ordinary open of the same file draws new numbers.
+            EXPECT_EQ(doc.OnOpenDocument(path), CZorviDoc::OpenResult::Opened);
+            EXPECT_NE(doc.seed, std::get<3>(saved));
+        }
+    }
+    // A refused file replays nothing: the run takes a fresh seed.
+    std::vector<std::uint8_t> bytes = doc.Serialize();
+    bytes[0] = 3;
+    const auto seeds0 = seeds;
+    EXPECT_EQ(doc.OnOpenDocument(File("v3", bytes), true), CZorviDoc::OpenResult::Refused);
+    EXPECT_EQ(doc.seed, seeds0 + 1);
+}

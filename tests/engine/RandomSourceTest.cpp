@@ -37,3 +37,23 @@ TEST(RandomSource, ValuesAreWordsTimesTwoToTheMinus32) {
     EXPECT_LT(RandomSource::WordToValue(0xFFFFFFFFu), 1.0);
     EXPECT_EQ(RandomSource::WordToValue(0x80000000u), 0.5);
 }
+
+TEST(RandomSource, ClockSeedsNeverRepeatWithinAProcess) {
+    struct Case {
+        std::uint32_t now, last, expected;
+    } cases[] = {
+        {1000, 999, 1000},               // a new second: the clock itself
+        {1000, 1000, 1001},              // a second run in the same second
+        {1000, 1001, 1002},              // a third one
+        {900, 1001, 1002},               // the clock was set back
+        {5, 0xFFFFFFFEu, 5},             // the 32-bit clock wrapped: still later
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 0u},  // the successor wraps too
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RandomSource::NextClockSeed(c.now, c.last), c.expected) << c.now << " " << c.last;
+
+    const std::uint32_t a = RandomSource::ClockSeed();
+    const std::uint32_t b = RandomSource::ClockSeed();
+    EXPECT_NE(a, b);
+    EXPECT_LE(b - a, 2u);  // both from the clock: b is a's second or the next one
+}

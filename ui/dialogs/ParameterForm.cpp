@@ -1,11 +1,13 @@
 #include "ParameterForm.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <climits>
 
 #include "DataExchange.h"
 #include "DialogParts.h"
@@ -47,6 +49,18 @@ void ParameterForm::Build(QWidget* parent, QBoxLayout* layout) {
                  Radio(latticeBox, QStringLiteral("6角格子"), QStringLiteral("latticeHoneycomb"))};
     for (int i = 0; i < 4; ++i) latticeLayout->addWidget(lattices_[i], 0, i);
     layout->addWidget(latticeBox);
+
+    // Every run takes the seed below while the box is checked, so a run can be made again.
+    auto* seedRow = new QHBoxLayout;
+    fixedSeedCheck_ = new QCheckBox(QStringLiteral("ランダムネスを固定(&F)"), parent);
+    fixedSeedCheck_->setObjectName(QStringLiteral("fixedSeedCheck"));
+    seedEdit_ = Edit(parent, QStringLiteral("seedEdit"));
+    auto* seedLabel = Label(parent, QStringLiteral("ランダムネス(&D)"), seedEdit_);
+    seedRow->addWidget(fixedSeedCheck_);
+    seedRow->addWidget(seedLabel);
+    seedRow->addWidget(seedEdit_);
+    seedRow->addStretch(1);
+    layout->addLayout(seedRow);
 }
 
 void ParameterForm::Exchange(DataExchange& dx, int& kind, int& size, double& probability,
@@ -55,6 +69,11 @@ void ParameterForm::Exchange(DataExchange& dx, int& kind, int& size, double& pro
     dx.Int(sizeEdit_, size, 1, 10000);
     dx.Real(probabilityEdit_, probability, 0.0, 1.0);
     dx.Radio(lattices_, lattice);
+}
+
+void ParameterForm::ExchangeSeed(DataExchange& dx, int& fixedSeed, int& seed) {
+    dx.Check(fixedSeedCheck_, fixedSeed);
+    dx.Int(seedEdit_, seed, INT_MIN, INT_MAX);
 }
 
 }  // namespace zorvi

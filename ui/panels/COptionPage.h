@@ -16,6 +16,8 @@ class COptionPage : public CSheetPage {
     int m_size = 0;            // 1 to 10000
     double m_probability = 0;  // 0 to 1
     int m_lattice = 0;         // the LatticeType value, 0 to 3
+    int m_fixedSeed = 0;       // 1: every run takes m_seed
+    int m_seed = 0;            // the fixed seed, as a signed 32-bit number
 
   protected:
     void DoDataExchange(DataExchange& dx) override;

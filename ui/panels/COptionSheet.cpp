@@ -72,6 +72,8 @@ void COptionSheet::LoadSettings() {
     basic_->m_size = params.N();
     basic_->m_probability = params.P();
     basic_->m_lattice = params.Kind();
+    basic_->m_fixedSeed = params.FixedSeed.Int();
+    basic_->m_seed = params.Seed.Int();
     if (basic_->Created()) basic_->UpdateData(false);
 
     const ViewSettings& view = target_.CurrentViewSettings();
@@ -99,6 +101,8 @@ int COptionSheet::CollectSettings(SimulationParameters& params, ViewSettings& vi
         params.LatticeType.SetInt(basic_->m_lattice);
         params.Prob.SetReal(nullptr, basic_->m_probability);
         params.Size.SetInt(basic_->m_size);
+        params.FixedSeed.SetInt(basic_->m_fixedSeed);
+        params.Seed.SetInt(basic_->m_seed);
         read |= kBasicRead;
     }
     if (drawing_->Created()) {
