@@ -43,7 +43,10 @@ void BondPainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
     const LogicalRect visible = surface.ClipBox();
 
     const ColourScheme scheme(settings.ColorMode());
-    const std::vector<Rgb> colours = passColours ? *passColours : scheme.PassColours();
+    const std::vector<Rgb> schemeColours = passColours ? *passColours : scheme.PassColours();
+    const Emphasis& emphasis = settings.emphasis;
+    const std::vector<Rgb> colours = emphasis.Palette(schemeColours);
+    const std::size_t n = schemeColours.size();
     const int d = geometry.d;
     std::vector<Surface::Pen> pens;
     pens.reserve(colours.size());
@@ -88,7 +91,8 @@ void BondPainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
                 continue;
             }
             if (!visible.Contains(p1) && !visible.Contains(p2)) continue;
-            surface.SelectPen(pens[static_cast<std::size_t>(scheme.Index(lattice.Colour(k)))]);
+            const auto index = static_cast<std::size_t>(scheme.Index(lattice.Colour(k)));
+            surface.SelectPen(pens[emphasis.Slot(k, index, n)]);
             surface.Line(p1, p2);
         }
 

@@ -112,7 +112,10 @@ void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
     const LogicalRect visible = surface.ClipBox();
 
     const ColourScheme scheme(settings.ColorMode());
-    const std::vector<Rgb> colours = passColours ? *passColours : scheme.PassColours();
+    const std::vector<Rgb> schemeColours = passColours ? *passColours : scheme.PassColours();
+    const Emphasis& emphasis = settings.emphasis;
+    const std::vector<Rgb> colours = emphasis.Palette(schemeColours);
+    const std::size_t n = schemeColours.size();
     std::vector<Surface::Pen> pens;
     std::vector<Surface::Brush> brushes;
     pens.reserve(colours.size());
@@ -173,7 +176,8 @@ void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
                 continue;
             }
             if (!visible.Contains(p)) continue;
-            const auto index = static_cast<std::size_t>(scheme.Index(lattice.Colour(k)));
+            const auto index =
+                emphasis.Slot(k, static_cast<std::size_t>(scheme.Index(lattice.Colour(k))), n);
             surface.SelectPen(d > 3 ? outlinePen : pens[index]);
             surface.SelectBrush(brushes[index]);
             if (!dual) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "Emphasis.h"
 #include "ProfileSetting.h"
 
 namespace zorvi {
@@ -65,7 +66,11 @@ public:
     static const char* Name(Index i);
     static std::int32_t Default(Index i);
 
-private:
+    // The clusters pictures single out. Not a stored setting: the view sets it, and every copy
+    // (prints, exports) draws with it.
+    Emphasis emphasis;
+
+  private:
     std::array<ProfileSetting, kCount> items_;
 };
 

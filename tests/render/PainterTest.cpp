@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "BondPainter.h"
+#include "ClusterFinder.h"
 #include "ColourScheme.h"
+#include "ElementSet.h"
+#include "Emphasis.h"
 #include "LatticeGeometry.h"
 #include "LatticePainter.h"
 #include "RecordingStatus.h"
@@ -346,4 +349,68 @@ TEST(LatticePainter, Captions) {
     EXPECT_EQ(t[0].points[0], (LatticePoint{20, static_cast<int>(1042 * 1.3)}));
     EXPECT_EQ(t[0].align, TextAlign::LeftTop);
     EXPECT_EQ(t[0].bkMode, BkMode::Transparent);
+}
+
+// Singling out clusters changes the colours of open elements and nothing else: every drawing
+// call stays where it was; an element in the set keeps its colour (a selection) or takes the
+// reserved colour (spanning clusters), every other element its faded colour. Sites are
+// checked by their brush, bonds by their pen, on every lattice.
+TEST(Emphasis, ChangesOnlyTheColoursOfOpenElements) {
+    for (int kind : {0, 1, 2, 3})
+        for (int mode : {0, 1})
+            for (auto emphasisMode : {Emphasis::Mode::Selected, Emphasis::Mode::Spanning}) {
+                SCOPED_TRACE(::testing::Message() << kind << " " << mode);
+                TestDoc doc(kind, mode, 12, 0.62, 5);
+                const Lattice& l = doc->lattice();
+                ElementSet set;
+                if (emphasisMode == Emphasis::Mode::Spanning) {
+                    ClusterFinder::MarkSpanning(l, set);
+                } else {
+                    std::int64_t open = 0;
+                    while (!l.IsOpen(open)) ++open;
+                    ClusterFinder::Find(l, open, set);
+                }
+                ViewSettings plain = Settings({{ViewSettings::kColorMode, 2}});
+                ViewSettings singled = plain;
+                singled.emphasis = {emphasisMode, &set};
+                const LatticeGeometry g = GeometryOf(*doc, plain);
+                RecordingSurface a, b;
+                LatticePainter::Draw(a, *doc, plain, g, nullptr);
+                LatticePainter::Draw(b, *doc, singled, g, nullptr);
+                ASSERT_EQ(a.Calls().size(), b.Calls().size());
+                const bool bonds = mode == 1;
+                std::int64_t element = 0;
+                std::size_t gridCalls = 0;
+                // The grid comes first: gray lines (site outlines are gray too, but ellipses).
+                while (gridCalls < a.Calls().size() &&
+                       (bonds ? a.PenOf(a.Calls()[gridCalls].pen).colour == kGridGray
+                              : a.Calls()[gridCalls].op != Op::Ellipse))
+                    ++gridCalls;
+                for (std::size_t k = 0; k < a.Calls().size(); ++k) {
+                    const auto& ca = a.Calls()[k];
+                    const auto& cb = b.Calls()[k];
+                    ASSERT_EQ(ca.op, cb.op);
+                    ASSERT_EQ(ca.points, cb.points);
+                    const bool elementCall =
+                        k >= gridCalls && (bonds ? ca.op == Op::LineTo : ca.op == Op::Ellipse);
+                    if (!elementCall) {
+                        // A bond's MoveTo already holds the bond's pen; its LineTo is checked.
+                        if (!(bonds && ca.op == Op::MoveTo && k >= gridCalls)) {
+                            ASSERT_EQ(a.PenOf(ca.pen).colour, b.PenOf(cb.pen).colour);
+                        }
+                        continue;
+                    }
+                    while (!l.IsOpen(element)) ++element;
+                    const Rgb before = bonds ? a.PenOf(ca.pen).colour : a.BrushOf(ca.brush).colour;
+                    const Rgb after = bonds ? b.PenOf(cb.pen).colour : b.BrushOf(cb.brush).colour;
+                    Rgb expected = Emphasis::Faded(before);
+                    if (set.Test(element))
+                        expected = emphasisMode == Emphasis::Mode::Spanning
+                                       ? Emphasis::kSpanningColour
+                                       : before;
+                    ASSERT_EQ(after, expected) << "element " << element;
+                    ++element;
+                }
+                EXPECT_GT(element, 0);
+            }
 }

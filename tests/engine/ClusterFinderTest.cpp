@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "CZorviDoc.h"
+#include "ClusterFinder.h"
+#include "ClusterInspector.h"
+#include "ElementSet.h"
+#include "Lattice.h"
+#include "MemorySettingsStore.h"
+
+using namespace zorvi;
+
+namespace {
+
+struct Finished {
+    MemorySettingsStore store;
+    CZorviDoc doc{store, nullptr, nullptr};
+    Finished(int kind, bool bonds, int n, double p, std::uint32_t seed) {
+        doc.params.LatticeType.SetInt(kind);
+        doc.params.Mode.SetInt(bonds ? 1 : 0);
+        doc.params.Size.SetInt(n);
+        doc.params.Prob.SetReal(nullptr, p);
+        doc.nextColour = 1;
+        doc.SetSeedSource([seed] { return seed; });
+        doc.seed = doc.ReseedGenerator();
+        EXPECT_TRUE(doc.RunSimulation());
+    }
+};
+
+}  // namespace
+
+TEST(ClusterFinder, BondBetweenFindsEveryBondFromItsEnds) {
+    for (int kind : {kSquare, kCarpet, kTriangular, kHoneycomb})
+        for (int n : {1, 6, 7}) {
+            const LatticeLayout layout(kind, n, true);
+            for (std::int64_t b = 0; b < layout.Count(); ++b) {
+                std::int32_t x1, y1, x2, y2;
+                layout.BondEnds(b, x1, y1, x2, y2);
+                ASSERT_EQ(ClusterFinder::BondBetween(layout, x1, y1, x2, y2), b)
+                    << kind << " " << n;
+                ASSERT_EQ(ClusterFinder::BondBetween(layout, x2, y2, x1, y1), b);
+            }
+            EXPECT_EQ(ClusterFinder::BondBetween(layout, 0, 0, 2, 0), -1);
+            EXPECT_EQ(ClusterFinder::BondBetween(layout, 0, 0, 0, 2), -1);
+        }
+}
+
+// With fewer than 126 clusters a colour names one cluster, so the labelling tells what each
+// walk must find: the same elements, the same largest size, the same vertical spanning.
+TEST(ClusterFinder, WalksFindTheClustersTheLabellingColours) {
+    for (int kind : {kSquare, kCarpet, kTriangular, kHoneycomb})
+        for (bool bonds : {false, true})
+            for (double p : {0.45, 0.6, 0.8}) {
+                SCOPED_TRACE(::testing::Message() << kind << (bonds ? " bonds " : " sites ") << p);
+                Finished run(kind, bonds, 9, p, 4242);
+                const Lattice& l = run.doc.lattice();
+                ASSERT_LT(run.doc.clusterStats.clusters, 126);
+                std::map<int, std::int64_t> sizeOfColour;
+                for (std::int64_t i = 0; i < l.Count(); ++i)
+                    if (l.IsOpen(i)) ++sizeOfColour[l.Colour(i)];
+
+                ElementSet members, spanning;
+                const SpanningInfo span = ClusterFinder::MarkSpanning(l, spanning);
+                std::int64_t largest = 0, inSpanning = 0;
+                bool anyVertical = false, anyHorizontal = false;
+                for (std::int64_t i = 0; i < l.Count(); ++i) {
+                    const ClusterInfo info = ClusterFinder::Find(l, i, members);
+                    if (!l.IsOpen(i)) {
+                        ASSERT_EQ(info.size, 0);
+                        ASSERT_FALSE(spanning.Test(i));
+                        continue;
+                    }
+                    ASSERT_EQ(info.size, sizeOfColour[l.Colour(i)]);
+                    for (std::int64_t j = 0; j < l.Count(); ++j)
+                        ASSERT_EQ(members.Test(j), l.IsOpen(j) && l.Colour(j) == l.Colour(i));
+                    ASSERT_EQ(spanning.Test(i), info.Spans());
+                    largest = std::max(largest, info.size);
+                    inSpanning += info.Spans() ? 1 : 0;
+                    anyVertical = anyVertical || info.spansVertically;
+                    anyHorizontal = anyHorizontal || info.spansHorizontally;
+                }
+                EXPECT_EQ(largest, run.doc.clusterStats.largest);
+                EXPECT_EQ(anyVertical, run.doc.clusterStats.spanning);
+                EXPECT_EQ(span.vertical, anyVertical);
+                EXPECT_EQ(span.horizontal, anyHorizontal);
+                EXPECT_EQ(span.elements, inSpanning);
+            }
+}
+
+// A hand-made square site lattice (4 x 4 points): row 2 open from edge to edge spans left to
+// right only; a lone site touching the top does not span.
+TEST(ClusterFinder, SpanningDirectionsOnAHandMadeLattice) {
+    Lattice l;
+    ASSERT_TRUE(l.Allocate(LatticeLayout(kSquare, 3, false)));
+    std::fill(l.States(), l.States() + l.Count(), std::uint8_t{0});
+    auto open = [&](int x, int y) { l.States()[y * 4 + x] = Lattice::kOpen | 1; };
+    for (int x = 0; x < 4; ++x) open(x, 2);
+    open(1, 0);
+    ElementSet members, mask;
+    const ClusterInfo row = ClusterFinder::Find(l, 2 * 4 + 3, members);
+    EXPECT_EQ(row.size, 4);
+    EXPECT_TRUE(row.spansHorizontally);
+    EXPECT_FALSE(row.spansVertically);
+    const SpanningInfo s = ClusterFinder::MarkSpanning(l, mask);
+    EXPECT_TRUE(s.horizontal);
+    EXPECT_FALSE(s.vertical);
+    EXPECT_EQ(s.elements, 4);
+    EXPECT_FALSE(mask.Test(1));
+    // Joining the lone site through column 1 makes one cluster spanning both ways.
+    open(1, 1);
+    open(1, 3);
+    const ClusterInfo both = ClusterFinder::Find(l, 1, members);
+    EXPECT_EQ(both.size, 7);
+    EXPECT_TRUE(both.spansVertically && both.spansHorizontally);
+}
+
+TEST(ClusterInspector, KeepsTheLastClusterAndTheSelection) {
+    Finished run(kSquare, false, 30, 0.7, 99);
+    const Lattice& l = run.doc.lattice();
+    std::int64_t a = 0;
+    while (!l.IsOpen(a)) ++a;
+    std::int64_t closed = 0;
+    while (l.IsOpen(closed)) ++closed;
+
+    ClusterInspector inspector;
+    const ClusterInfo info = inspector.Inspect(l, a);
+    EXPECT_GT(info.size, 0);
+    EXPECT_EQ(inspector.Inspect(l, closed).size, 0);
+    EXPECT_EQ(inspector.Inspect(l, -1).size, 0);
+
+    EXPECT_TRUE(inspector.Select(l, a));
+    EXPECT_EQ(inspector.SelectionInfo().size, info.size);
+    EXPECT_TRUE(inspector.Selection().Test(a));
+    EXPECT_EQ(inspector.Inspect(l, a).size, info.size);  // answered from the selection
+    EXPECT_FALSE(inspector.Select(l, closed));           // an empty spot clears it
+    EXPECT_FALSE(inspector.HasSelection());
+    EXPECT_FALSE(inspector.Selection().Test(a));
+
+    EXPECT_EQ(inspector.Spanning(l).vertical, run.doc.clusterStats.spanning);
+    EXPECT_TRUE(inspector.SpanningKnown());
+    inspector.Forget();
+    EXPECT_FALSE(inspector.SpanningKnown());
+}
