@@ -117,6 +117,8 @@ void CMainFrame::BuildMenus() {
     connect(AddCommand(file, ID_FILE_OPEN, QStringLiteral("パラメータファイルを開く(&O)..."),
                        Key(Qt::CTRL | Qt::Key_O)),
             &QAction::triggered, this, &CMainFrame::OnFileOpen);
+    connect(AddCommand(file, ID_FILE_REPLAY, QStringLiteral("保存した乱数で再現(&R)...")),
+            &QAction::triggered, this, &CMainFrame::OnFileReplay);
     connect(AddCommand(file, ID_FILE_EXPORT_IMAGE, QStringLiteral("画像ファイルに出力(&B)...")),
             &QAction::triggered, outputs_, &OutputCommands::ExportImage);
     connect(AddCommand(file, ID_FILE_SAVE, QStringLiteral("パラメータを上書き保存(&S)"),
@@ -191,6 +193,14 @@ void CMainFrame::BuildMenus() {
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, t.handler);
     }
+    viewMenu->addSeparator();
+    QAction* highlight = AddCommand(viewMenu, ID_VIEW_HIGHLIGHT_SPANNING,
+                                    QStringLiteral("貫通クラスターを強調(&H)"));
+    highlight->setCheckable(true);
+    connect(highlight, &QAction::triggered, this, [this] {
+        view_->SetHighlightSpanning(!view_->HighlightSpanning());
+        UpdateCommandStates();
+    });
 
     QMenu* help = menuBar_->addMenu(QStringLiteral("ヘルプ(&H)"));
     help->setObjectName(QStringLiteral("helpMenu"));
@@ -216,6 +226,7 @@ void CMainFrame::UpdateCommandStates() {
     actions_[ID_VIEW_DIALOG_BAR]->setChecked(BarSetting(kShowDialogBar) != 0);
     actions_[ID_VIEW_STATUS_BAR]->setChecked(BarSetting(kShowStatusBar) != 0);
     actions_[ID_VIEW_OPTION_WINDOW]->setChecked(BarSetting(kShowOptionSheet) != 0);
+    actions_[ID_VIEW_HIGHLIGHT_SPANNING]->setChecked(view_->HighlightSpanning());
 }
 
 void CMainFrame::UpdateRecentMenu() {
@@ -262,6 +273,7 @@ void CMainFrame::RefreshSettingsControls() {
 }
 
 void CMainFrame::RunStarting() {
+    view_->OnDocumentChanged();
     if (m_pOptionWnd) m_pOptionWnd->Sheet().OnRunStarting();
 }
 
@@ -282,6 +294,10 @@ int CMainFrame::ApplyViewSettings(const ViewSettings& edited, bool refreshNow) {
 void CMainFrame::RefreshView(int flags) {
     view_->RefreshView(flags);
     UpdateCommandStates();
+}
+
+void CMainFrame::RedrawNow() {
+    view_->RedrawNow();
 }
 
 // The bars and the option window start runs on the document directly: no question about
@@ -306,6 +322,7 @@ void CMainFrame::UpdateInfoText(const CZorviDoc& doc) {
 }
 
 void CMainFrame::UpdateAllViews() {
+    view_->OnDocumentChanged();
     view_->OnUpdate(false);
     UpdateCommandStates();
 }
@@ -388,8 +405,13 @@ void CMainFrame::OnFileOpen() {
     if (!path.isEmpty()) OpenFile(path);
 }
 
-CZorviDoc::OpenResult CMainFrame::OpenFile(const QString& path) {
-    const CZorviDoc::OpenResult result = doc_.OnOpenDocument(path.toStdString());
+void CMainFrame::OnFileReplay() {
+    const QString path = PromptFileName(false);
+    if (!path.isEmpty()) OpenFile(path, true);
+}
+
+CZorviDoc::OpenResult CMainFrame::OpenFile(const QString& path, bool replay) {
+    const CZorviDoc::OpenResult result = doc_.OnOpenDocument(path.toStdString(), replay);
     RestoreCursor();
     if (result == CZorviDoc::OpenResult::Opened) AddRecentFile(path);
     if (result == CZorviDoc::OpenResult::CannotOpen) RemoveRecentFile(path);
@@ -433,12 +455,16 @@ void CMainFrame::OnOptionsParameters() {
     dlg.m_size = doc_.params.N();
     dlg.m_probability = doc_.params.P();
     dlg.m_lattice = doc_.params.Kind();
+    dlg.m_fixedSeed = doc_.params.FixedSeed.Int();
+    dlg.m_seed = doc_.params.Seed.Int();
     if (dlg.exec() != QDialog::Accepted) return;
     SimulationParameters changed = doc_.params;
     changed.Mode.SetInt(dlg.m_kind == 0 ? 1 : 0);
     changed.LatticeType.SetInt(dlg.m_lattice);
     changed.Prob.SetReal(nullptr, dlg.m_probability);
     changed.Size.SetInt(dlg.m_size);
+    changed.FixedSeed.SetInt(dlg.m_fixedSeed);
+    changed.Seed.SetInt(dlg.m_seed);
     // A new probability alone relabels the lattice at once: the wait cursor shows it.
     BeginWaitCursor();
     doc_.ApplyParameters(changed, true);

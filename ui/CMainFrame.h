@@ -42,6 +42,7 @@ enum CommandId : int {
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_FILE_EXPORT_IMAGE = 32778,
+    ID_FILE_REPLAY = 32810,
     ID_FILE_AUTOSAVE = 32790,
     ID_OPTIONS_PARAMETERS = 32772,
     ID_OPTIONS_VIEW_MODE = 32774,
@@ -51,6 +52,7 @@ enum CommandId : int {
     ID_VIEW_DIALOG_BAR = 32796,
     ID_VIEW_STATUS_BAR = 59393,
     ID_VIEW_OPTION_WINDOW = 32795,
+    ID_VIEW_HIGHLIGHT_SPANNING = 32811,
     ID_HELP_SHOW = 32780,
     ID_OPTIONS_STATISTICS = 32810,
 };
@@ -82,6 +84,7 @@ class CMainFrame : public QMainWindow, public DocumentHost, public SettingsTarge
     const ViewSettings& CurrentViewSettings() override;
     int ApplyViewSettings(const ViewSettings& edited, bool refreshNow) override;
     void RefreshView(int flags) override;
+    void RedrawNow() override;
     void NewDocument() override;
     void ToggleMenuBar() override { OnViewMenuBar(); }
     void ToggleOptionWindow() override { OnViewOptionWindow(); }
@@ -100,8 +103,11 @@ class CMainFrame : public QMainWindow, public DocumentHost, public SettingsTarge
     void OnFileOpen();
     void OnFileSave();
     void OnFileSaveAs();
-    // Opens a parameter file (and runs); false when it could not be opened.
-    CZorviDoc::OpenResult OpenFile(const QString& path);
+    // Reruns a parameter file with the seed stored in it.
+    void OnFileReplay();
+    // Opens a parameter file (and runs); false when it could not be opened. replay: the run
+    // takes the file's seed (see CZorviDoc::OnOpenDocument).
+    CZorviDoc::OpenResult OpenFile(const QString& path, bool replay = false);
     bool SaveFile(const QString& path);
     void OnOptionsParameters();
     // Opens the statistics window with the current lattice, kind and size.

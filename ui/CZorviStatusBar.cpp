@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "CZorviDoc.h"
+#include "Lattice.h"
+#include "SimulationParameters.h"
 
 namespace zorvi {
 
@@ -29,6 +31,9 @@ CZorviStatusBar::CZorviStatusBar(QWidget* parent) : QStatusBar(parent) {
     info_ = MakePane(this);
     info_->setObjectName(QStringLiteral("infoPane"));
     info_->setMinimumWidth(1);
+    cluster_ = MakePane(this);
+    cluster_->setObjectName(QStringLiteral("clusterPane"));
+    cluster_->setMinimumWidth(1);
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("progressPane"));
     progress_->setFixedWidth(100);
@@ -37,6 +42,7 @@ CZorviStatusBar::CZorviStatusBar(QWidget* parent) : QStatusBar(parent) {
     progress_->setTextVisible(false);
     addWidget(message_, 0);
     addWidget(info_, 1);
+    addWidget(cluster_, 1);
     addWidget(progress_, 0);
     SetMessage(IdleMessage());
     // The idle pass: whenever the event loop is about to wait, the idle message returns.
@@ -73,6 +79,84 @@ QString CZorviStatusBar::InfoText(const CZorviDoc& doc) {
     text += QString::asprintf("大きさ = %d, 確率 = %.3f", doc.params.N(), doc.params.P());
     if (doc.seed != 0) text += QString::asprintf(", ランダムネス = %d", doc.SignedSeed());
     return text;
+}
+
+QString CZorviStatusBar::ElementText(const CZorviDoc& doc, std::int64_t i,
+                                     const ClusterInfo& info) {
+    const Lattice& lattice = doc.lattice();
+    const LatticeLayout& layout = lattice.Layout();
+    QString text;
+    if (layout.Bonds()) {
+        std::int32_t x1, y1, x2, y2;
+        layout.BondEnds(i, x1, y1, x2, y2);
+        text = QStringLiteral("ボンド (%1, %2)-(%3, %4)").arg(x1).arg(y1).arg(x2).arg(y2);
+    } else {
+        std::int32_t x, y;
+        layout.SiteAt(i, x, y);
+        text = QStringLiteral("サイト (%1, %2)").arg(x).arg(y);
+    }
+    if (lattice.IsHole(i)) return text + QStringLiteral("：穴");
+    text += QString::asprintf("：値 = %.6f", lattice.Value(i));
+    if (!lattice.IsOpen(i)) return text + QStringLiteral("：閉");
+    text +=
+        QStringLiteral("：開：色 = %1：クラスター = %2").arg(int{lattice.Colour(i)}).arg(info.size);
+    if (info.spansVertically && info.spansHorizontally)
+        text += QStringLiteral("：上下・左右に貫通");
+    else if (info.spansVertically)
+        text += QStringLiteral("：上下に貫通");
+    else if (info.spansHorizontally)
+        text += QStringLiteral("：左右に貫通");
+    else
+        text += QStringLiteral("：貫通なし");
+    return text;
+}
+
+QString CZorviStatusBar::SummaryText(const CZorviDoc& doc, const SpanningInfo& spanning) {
+    const Lattice& lattice = doc.lattice();
+    if (!doc.HasPicture() || lattice.Empty()) return {};
+    // The share is of the elements the lattice has: carpet holes are none.
+    std::int64_t elements = lattice.Count();
+    if (lattice.Layout().Kind() == kCarpet)
+        elements -=
+            std::count(lattice.States(), lattice.States() + lattice.Count(), Lattice::kHole);
+    const ClusterStats& stats = doc.clusterStats;
+    const double share =
+        elements > 0 ? 100.0 * static_cast<double>(stats.largest) / static_cast<double>(elements)
+                     : 0.0;
+    QString text = QStringLiteral("クラスター数 = %1：最大 = %2 (%3%)：貫通 = ")
+                       .arg(stats.clusters)
+                       .arg(stats.largest)
+                       .arg(share, 0, 'f', 1);
+    if (spanning.vertical && spanning.horizontal)
+        text += QStringLiteral("上下・左右");
+    else if (spanning.vertical)
+        text += QStringLiteral("上下");
+    else if (spanning.horizontal)
+        text += QStringLiteral("左右");
+    else
+        text += QStringLiteral("なし");
+    return text;
+}
+
+void CZorviStatusBar::SetElementText(const QString& text) {
+    elementText_ = text;
+    ShowClusterPane();
+}
+
+void CZorviStatusBar::SetSummaryText(const QString& text) {
+    summaryText_ = text;
+    ShowClusterPane();
+}
+
+void CZorviStatusBar::ShowClusterPane() {
+    const QString& text = elementText_.isEmpty() ? summaryText_ : elementText_;
+    if (cluster_->text() == text) return;
+    cluster_->setText(text);
+    cluster_->repaint();
+}
+
+QString CZorviStatusBar::ClusterPaneText() const {
+    return cluster_->text();
 }
 
 void CZorviStatusBar::SetMessage(const QString& text) {

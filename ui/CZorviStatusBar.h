@@ -3,6 +3,7 @@
 #include <QStatusBar>
 #include <QString>
 
+#include "ClusterFinder.h"
 #include "StatusReporter.h"
 
 class QLabel;
@@ -24,7 +25,18 @@ class CZorviStatusBar : public QStatusBar, public StatusReporter {
     // "正方格子：ボンド パーコレーション：大きさ = 25, 確率 = 0.500, ランダムネス = 123"
     static QString InfoText(const CZorviDoc& doc);
 
+    // "サイト (3, 4)：値 = 0.123456：開：色 = 5：クラスター = 17：貫通なし" for the element at
+    // position i, whose cluster is info.
+    static QString ElementText(const CZorviDoc& doc, std::int64_t i, const ClusterInfo& info);
+    // "クラスター数 = 12：最大 = 345 (12.3%)：貫通 = 上下・左右" for the document's lattice.
+    static QString SummaryText(const CZorviDoc& doc, const SpanningInfo& spanning);
+
     void UpdateInfoText(const CZorviDoc& doc);
+    // The cluster pane shows the element under the cursor while there is one (text not
+    // empty), otherwise the summary of the lattice.
+    void SetElementText(const QString& text);
+    void SetSummaryText(const QString& text);
+    QString ClusterPaneText() const;
     void SetStatusText(const std::string& text) override;
     void ResetProgress() override;
     void StepProgress(std::int64_t i, std::int64_t total) override;
@@ -41,9 +53,13 @@ class CZorviStatusBar : public QStatusBar, public StatusReporter {
 
   private:
     void SetMessage(const QString& text);
+    void ShowClusterPane();
 
     QLabel* message_;
     QLabel* info_;
+    QLabel* cluster_;
+    QString elementText_;
+    QString summaryText_;
     QProgressBar* progress_;
     int m_nProgress = 0;
     bool held_ = false;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -13,6 +14,7 @@
 #include "CZorviDoc.h"
 #include "CZorviStatusBar.h"
 #include "ChangeFlags.h"
+#include "ElementLocator.h"
 #include "LatticePainter.h"
 #include "MemoryProbe.h"
 #include "PictureRenderer.h"
@@ -35,6 +37,24 @@ constexpr std::size_t kTilesKept = 48;
 constexpr int kMinUnitLength = 1;
 constexpr int kMaxUnitLength = 100;
 
+// Walks over more elements than this may take longer than a moment: the wait cursor shows.
+constexpr std::int64_t kQuickWalk = 2'000'000;
+
+class WaitCursor {
+  public:
+    explicit WaitCursor(bool on) : on_(on) {
+        if (on_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor() {
+        if (on_) QApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+  private:
+    bool on_;
+};
+
 }  // namespace
 
 CZorviView::CZorviView(CZorviDoc& doc, SettingsStore& store, CZorviStatusBar* status,
@@ -42,7 +62,9 @@ CZorviView::CZorviView(CZorviDoc& doc, SettingsStore& store, CZorviStatusBar* st
     : QAbstractScrollArea(parent), doc_(doc), store_(store), status_(status) {
     setObjectName(QStringLiteral("view"));
     settings_.Load(store_);
+    highlightSpanning_.ReadIntSetting(store_, 0);
     setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     SetUpScrolling();
@@ -160,6 +182,7 @@ std::uint64_t CZorviView::PictureBudgetBytes() const {
 bool CZorviView::RebuildIfNeeded() {
     if (!rebuild_ || printing_ || !doc_.HasPicture()) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    UpdateEmphasis();
     cache_ = QImage();  // the old picture goes before the new one is allocated
     tiles_.clear();
     held_ = Held::None;
@@ -350,9 +373,119 @@ void CZorviView::WaitForSaves() {
     QApplication::restoreOverrideCursor();
 }
 
+// ---- clusters -----------------------------------------------------------------------------
+
+void CZorviView::OnDocumentChanged() {
+    inspector_.Forget();
+    UpdateEmphasis();
+    ShowSummary();
+}
+
+void CZorviView::ShowSummary() {
+    if (!status_) return;
+    if (!doc_.HasPicture()) {
+        status_->SetSummaryText({});
+        return;
+    }
+    const Lattice& lattice = doc_.lattice();
+    const WaitCursor wait(!inspector_.SpanningKnown() && lattice.Count() > kQuickWalk);
+    status_->SetSummaryText(CZorviStatusBar::SummaryText(doc_, inspector_.Spanning(lattice)));
+}
+
+void CZorviView::UpdateEmphasis() {
+    Emphasis& e = settings_.emphasis;
+    e = Emphasis{};
+    if (!doc_.HasPicture()) return;
+    if (inspector_.HasSelection()) {
+        e.mode = Emphasis::Mode::Selected;
+        e.elements = &inspector_.Selection();
+    } else if (HighlightSpanning()) {
+        const WaitCursor wait(!inspector_.SpanningKnown() && doc_.elementCount > kQuickWalk);
+        e.mode = Emphasis::Mode::Spanning;
+        e.elements = &inspector_.SpanningMask(doc_.lattice());
+    }
+}
+
+void CZorviView::SetHighlightSpanning(bool on) {
+    if (HighlightSpanning() == on) return;
+    highlightSpanning_.SetInt(on ? 1 : 0);
+    highlightSpanning_.WriteSetting(store_);
+    UpdateEmphasis();
+    InvalidatePicture();
+}
+
+std::int64_t CZorviView::ElementAt(QPoint point) const {
+    if (!doc_.HasPicture() || printing_ || geometry_.W <= 0 || geometry_.H <= 0) return -1;
+    // The picture pixel under the point, taken at its centre, in the picture's logical units
+    // (y up, one unit a pixel of the full picture).
+    const QPoint pixel = ViewToPicture(point);
+    const double px = pixel.x() + 0.5, py = pixel.y() + 0.5;
+    if (px < 0 || py < 0 || px > geometry_.W || py > geometry_.H) return -1;
+    return ElementLocator::ElementAt(geometry_, doc_.lattice().Layout(), px, geometry_.H - py);
+}
+
+bool CZorviView::SelectAt(QPoint point) {
+    const std::int64_t element = ElementAt(point);
+    const bool had = inspector_.HasSelection();
+    const ElementSet& before = inspector_.Selection();
+    if (had && element >= 0 && before.Test(element)) return true;  // already selected
+    bool selected = false;
+    {
+        const WaitCursor wait(doc_.elementCount > kQuickWalk);
+        selected = inspector_.Select(doc_.lattice(), element);
+    }
+    if (selected || had) {
+        UpdateEmphasis();
+        InvalidatePicture();
+    }
+    return selected;
+}
+
+void CZorviView::ClearSelection() {
+    if (!inspector_.HasSelection()) return;
+    inspector_.ClearSelection();
+    UpdateEmphasis();
+    InvalidatePicture();
+}
+
+void CZorviView::mouseMoveEvent(QMouseEvent* event) {
+    QAbstractScrollArea::mouseMoveEvent(event);
+    if (!status_) return;
+    const std::int64_t element = ElementAt(event->position().toPoint());
+    if (element < 0) {
+        status_->SetElementText({});
+        return;
+    }
+    ClusterInfo info;
+    {
+        const WaitCursor wait(doc_.elementCount > kQuickWalk && doc_.lattice().IsOpen(element));
+        info = inspector_.Inspect(doc_.lattice(), element);
+    }
+    status_->SetElementText(CZorviStatusBar::ElementText(doc_, element, info));
+}
+
+void CZorviView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        SelectAt(event->position().toPoint());
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void CZorviView::leaveEvent(QEvent* event) {
+    QAbstractScrollArea::leaveEvent(event);
+    if (status_) status_->SetElementText({});
+}
+
 // ---- keys ---------------------------------------------------------------------------------
 
 void CZorviView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && inspector_.HasSelection()) {
+        ClearSelection();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Escape) {
         emit escapePressed();
         event->accept();

@@ -8,8 +8,10 @@
 #include <utility>
 
 #include "AutoSaver.h"
+#include "ClusterInspector.h"
 #include "LatticeGeometry.h"
 #include "OutputView.h"
+#include "ProfileSetting.h"
 #include "ViewSettings.h"
 
 namespace zorvi {
@@ -83,6 +85,21 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     // The path of the automatic save of the current picture, empty when none can be formed.
     QString AutoSavePath() const;
 
+    // ---- clusters ----
+    // The lattice changed (or is about to): what was found about its clusters is forgotten,
+    // the selection too, and the summary in the status bar is made anew.
+    void OnDocumentChanged();
+    // The element drawn under a point of the client area, -1 for none.
+    std::int64_t ElementAt(QPoint point) const;
+    // Selects the cluster under point and redraws; an empty spot clears the selection.
+    bool SelectAt(QPoint point);
+    void ClearSelection();
+    bool HasSelection() const { return inspector_.HasSelection(); }
+    const ClusterInspector& Inspector() const { return inspector_; }
+    // "貫通クラスターを強調": the spanning clusters in their reserved colour.
+    bool HighlightSpanning() const { return highlightSpanning_.Int() != 0; }
+    void SetHighlightSpanning(bool on);
+
     // Called whenever the settings controls must be reloaded.
     void SetRefreshControls(std::function<void()> refresh) {
         refreshControls_ = std::move(refresh);
@@ -96,6 +113,9 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
 
@@ -107,6 +127,9 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     const QImage& Tile(int column, int row);
     void ScheduleRebuild();
     void AutoSavePicture();
+    // Points the drawing settings at the selection, or the spanning clusters, or nothing.
+    void UpdateEmphasis();
+    void ShowSummary();
 
     CZorviDoc& doc_;
     SettingsStore& store_;
@@ -125,6 +148,8 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     bool printing_ = false;
     int rebuildCount_ = 0;
     std::function<void()> refreshControls_;
+    ClusterInspector inspector_;
+    ProfileSetting highlightSpanning_{"HighlightSpanning"};
 };
 
 }  // namespace zorvi

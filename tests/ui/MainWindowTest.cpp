@@ -3,6 +3,7 @@
 // settings folder and home.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -12,8 +13,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,15 +26,19 @@
 #include <memory>
 
 #include "CMainFrame.h"
+#include "COptionDialogBar.h"
 #include "CZorviApp.h"
 #include "CZorviDoc.h"
 #include "CZorviStatusBar.h"
 #include "CZorviView.h"
 #include "ChangeFlags.h"
+#include "Emphasis.h"
 #include "IsolatedHome.h"
 #include "LatticeGeometry.h"
 #include "OutputCommands.h"
 #include "PictureRenderer.h"
+#include "Lattice.h"
+#include "MemorySettingsStore.h"
 #include "QSettingsStore.h"
 #include "ViewSettings.h"
 
@@ -49,6 +56,13 @@ void AcceptNextDialog(Edit edit) {
         dlg->accept();
         if (dlg->isVisible()) dlg->reject();  // validation refused: do not hang
     });
+}
+
+// The pointer resting over point of widget (QTest::mouseMove moves the platform cursor only).
+void Hover(QWidget* widget, QPoint point) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(widget->mapToGlobal(point)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
 }
 
 void SetEdit(QDialog* dlg, const char* name, const QString& text) {
@@ -134,6 +148,7 @@ class MainWindowTest : public QObject {
             "ファイル(&F)",
             "  新規パーコレーション(&N)|Ctrl+N",
             "  パラメータファイルを開く(&O)...|Ctrl+O",
+            "  保存した乱数で再現(&R)...|",
             "  画像ファイルに出力(&B)...|",
             "  パラメータを上書き保存(&S)|Ctrl+S",
             "  パラメータを名前を付けて保存(&A)...|",
@@ -159,6 +174,8 @@ class MainWindowTest : public QObject {
             "  ダイアログ バー(&D)|Ctrl+D",
             "  ステータス バー(&S)|Ctrl+T",
             "  オプションダイアログ(&D)|Ctrl+V",
+            "  -",
+            "  貫通クラスターを強調(&H)|",
             "ヘルプ(&H)",
             "  ヘルプの表示(&H)|",
             "  バージョン情報 Zorvi(&A)...|",
@@ -176,7 +193,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(actual, expected);
         QVERIFY(!Frame().Action(ID_FILE_MRU_FILE1)->isEnabled());
         for (int id : {ID_VIEW_MENU_BAR, ID_VIEW_DIALOG_BAR, ID_VIEW_STATUS_BAR,
-                       ID_VIEW_OPTION_WINDOW, ID_FILE_AUTOSAVE})
+                       ID_VIEW_OPTION_WINDOW, ID_FILE_AUTOSAVE, ID_VIEW_HIGHLIGHT_SPANNING})
             QVERIFY(Frame().Action(id)->isCheckable());
     }
 
@@ -519,6 +536,160 @@ class MainWindowTest : public QObject {
         QCOMPARE(messages_.size(), 1);
         QVERIFY(app_->Store().RecentFiles().isEmpty());
         QVERIFY(Frame().Action(ID_FILE_MRU_FILE1)->isVisible());
+    }
+
+    // The seed row of the parameter dialog fixes the seed of every run; the replay command
+    // brings a saved lattice back whatever seed the runs in between took.
+    void fixedSeedAndReplay() {
+        Start();
+        AcceptNextDialog([](QDialog* dlg) {
+            auto* fixed = dlg->findChild<QCheckBox*>(QStringLiteral("fixedSeedCheck"));
+            QVERIFY(fixed);
+            fixed->setChecked(true);
+            SetEdit(dlg, "seedEdit", QStringLiteral("-7"));
+        });
+        Frame().Action(ID_OPTIONS_PARAMETERS)->trigger();
+        QVERIFY(WrittenKeys().contains(QStringLiteral("FixedSeed")));
+        QVERIFY(WrittenKeys().contains(QStringLiteral("Seed")));
+        Run();
+        QCOMPARE(Doc().SignedSeed(), -7);
+        QVERIFY(Frame().StatusBar()->InfoPaneText().endsWith(QStringLiteral("ランダムネス = -7")));
+        const std::vector<std::uint32_t> words(Doc().lattice().Words(),
+                                               Doc().lattice().Words() + Doc().elementCount);
+        const QString path = home_->Path() + QStringLiteral("/fixed.zp");
+        Frame().SetFilePrompt([&](bool) { return path; });
+        QVERIFY(Frame().SaveFile(path));
+
+        Doc().params.FixedSeed.SetInt(0);  // back to the clock
+        Run();
+        QCOMPARE(Doc().seed, 123456u);
+        Frame().Action(ID_FILE_REPLAY)->trigger();
+        QCOMPARE(Doc().SignedSeed(), -7);
+        QVERIFY(std::equal(words.begin(), words.end(), Doc().lattice().Words()));
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("fixed.zp - Zorvi"));
+    }
+
+    // Hovering names the element under the cursor, in fit and fixed-unit mode; a click selects
+    // its cluster and redraws, Escape or a click on a closed site clears the selection.
+    void hoverAndClickInspectClusters() {
+        Start();
+        Doc().params.Mode.SetInt(0);
+        Doc().params.Size.SetInt(6);
+        Doc().params.Prob.SetReal(nullptr, 0.6);
+        Run();
+        const Lattice& l = Doc().lattice();
+        std::int64_t open = 0, closed = 0;
+        while (!l.IsOpen(open)) ++open;
+        while (l.IsOpen(closed)) ++closed;
+        QVERIFY(!Frame().StatusBar()->ClusterPaneText().isEmpty());  // the summary
+        QVERIFY(
+            Frame().StatusBar()->ClusterPaneText().startsWith(QStringLiteral("クラスター数 = ")));
+        for (int viewMode : {0, 1}) {
+            ApplyView(ViewSettings::kViewMode, viewMode);
+            auto at = [&](std::int64_t e) {
+                std::int32_t x, y;
+                l.Layout().SiteAt(e, x, y);
+                const LatticeGeometry& g = View().Geometry();
+                const LatticePoint p = g.Point(x, y);
+                const QSize client = View().viewport()->size();
+                if (viewMode == 0)
+                    return QPoint(p.x * client.width() / g.W, (g.H - p.y) * client.height() / g.H);
+                return QPoint(p.x - View().horizontalScrollBar()->value(),
+                              g.H - p.y - View().verticalScrollBar()->value());
+            };
+            QCOMPARE(View().ElementAt(at(open)), open);
+            Hover(View().viewport(), at(open));
+            std::int32_t x, y;
+            l.Layout().SiteAt(open, x, y);
+            QVERIFY(Frame().StatusBar()->ClusterPaneText().startsWith(
+                QStringLiteral("サイト (%1, %2)：値 = ").arg(x).arg(y)));
+            QVERIFY(Frame().StatusBar()->ClusterPaneText().contains(QStringLiteral("：開：色 = ")));
+
+            const int rebuilds = View().RebuildCount();
+            QTest::mouseClick(View().viewport(), Qt::LeftButton, {}, at(open));
+            QVERIFY(View().HasSelection());
+            QVERIFY(View().Settings().emphasis.Active());
+            QTRY_COMPARE(View().RebuildCount(), rebuilds + 1);
+            QTest::keyClick(&View(), Qt::Key_Escape);
+            QVERIFY(!View().HasSelection());
+            QVERIFY(!Frame().isMaximized());  // Escape cleared the selection only
+            QTest::mouseClick(View().viewport(), Qt::LeftButton, {}, at(open));
+            QVERIFY(View().HasSelection());
+            QTest::mouseClick(View().viewport(), Qt::LeftButton, {}, at(closed));
+            QVERIFY(!View().HasSelection());
+            Hover(View().viewport(), at(closed));
+            QVERIFY(Frame().StatusBar()->ClusterPaneText().endsWith(QStringLiteral("：閉")));
+        }
+        // A new run forgets the selection.
+        QTest::mouseClick(View().viewport(), Qt::LeftButton, {}, QPoint(1, 1));
+        Run();
+        QVERIFY(!View().HasSelection());
+    }
+
+    // The highlight toggle is stored, changes the picture, and off gives today's picture back.
+    void spanningHighlightToggle() {
+        Start();
+        Doc().params.Prob.SetReal(nullptr, 0.8);
+        Run();
+        const QImage plain = *View().CachedImage();
+        Frame().Action(ID_VIEW_HIGHLIGHT_SPANNING)->trigger();
+        QVERIFY(View().HighlightSpanning());
+        QVERIFY(WrittenKeys().contains(QStringLiteral("HighlightSpanning")));
+        QTRY_VERIFY(!View().RebuildPending());
+        QVERIFY(*View().CachedImage() != plain);
+        const QColor reserved(Emphasis::kSpanningColour.r, Emphasis::kSpanningColour.g,
+                              Emphasis::kSpanningColour.b);
+        bool found = false;
+        const QImage& lit = *View().CachedImage();
+        for (int y = 0; y < lit.height() && !found; y += 3)
+            for (int x = 0; x < lit.width() && !found; x += 3)
+                found = lit.pixelColor(x, y) == reserved;
+        QVERIFY(found);
+        Frame().Action(ID_VIEW_HIGHLIGHT_SPANNING)->trigger();
+        QTRY_VERIFY(!View().RebuildPending());
+        QVERIFY(*View().CachedImage() == plain);
+    }
+
+    // Moving the slider relabels the same numbers exactly as a new p from the dialog does; a
+    // drag too slow to follow is applied when the slider is let go.
+    void probabilitySliderRelabelsLikeAChangeOfP() {
+        Start();
+        Doc().params.Prob.SetReal(nullptr, 0.6);
+        Run();
+        COptionDialogBar* bar = Frame().OptionBar();
+        QSlider* slider = bar->ProbabilitySlider();
+        QCOMPARE(slider->value(), 600);
+        MemorySettingsStore store;
+        CZorviDoc twin(store, nullptr, nullptr);
+        twin.params = Doc().params;
+        twin.SetSeedSource([] { return 123456u; });
+        twin.seed = twin.ReseedGenerator();
+        QVERIFY(twin.RunSimulation());
+        SimulationParameters changed = twin.params;
+        changed.Prob.SetReal(nullptr, 0.4);
+        twin.ApplyParameters(changed, true);
+
+        const int rebuilds = View().RebuildCount();
+        slider->setValue(400);
+        QCOMPARE(Doc().params.P(), 0.4);
+        QCOMPARE(Doc().seed, 123456u);
+        QCOMPARE(Doc().nextColour, twin.nextColour);
+        QVERIFY(std::equal(twin.lattice().States(), twin.lattice().States() + twin.elementCount,
+                           Doc().lattice().States()));
+        QCOMPARE(bar->findChild<QLineEdit*>(QStringLiteral("probabilityEdit"))->text(),
+                 QStringLiteral("0.4"));
+        QVERIFY(Frame().StatusBar()->InfoPaneText().contains(QStringLiteral("確率 = 0.400")));
+        QCOMPARE(View().RebuildCount(), rebuilds + 1);  // redrawn before the next move
+        QVERIFY(bar->LastFollowMs() >= 0);
+
+        bar->SetLastFollowMs(COptionDialogBar::kFollowLimitMs + 1);
+        slider->setSliderDown(true);
+        slider->setValue(300);
+        QCOMPARE(Doc().params.P(), 0.4);
+        QCOMPARE(bar->findChild<QLineEdit*>(QStringLiteral("probabilityEdit"))->text(),
+                 QStringLiteral("0.3"));
+        slider->setSliderDown(false);
+        QCOMPARE(Doc().params.P(), 0.3);
     }
 
     void recentFilesKeepTheNewestFour() {

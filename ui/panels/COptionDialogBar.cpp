@@ -1,10 +1,15 @@
 #include "COptionDialogBar.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <algorithm>
+#include <cmath>
 
 #include "BarParts.h"
 #include "CZorviDoc.h"
@@ -28,6 +33,16 @@ COptionDialogBar::COptionDialogBar(SettingsTarget& target, QWidget* parent)
                                    {QStringLiteral("kindBond"), QStringLiteral("kindSite")});
 
     probabilityEdit_ = bar_parts::ProbabilityEdit(this, row);
+    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_->setObjectName(QStringLiteral("probabilitySlider"));
+    slider_->setRange(0, 1000);
+    slider_->setSingleStep(1);
+    slider_->setPageStep(50);
+    slider_->setFixedWidth(120);
+    slider_->setFocusPolicy(Qt::NoFocus);  // Enter and the arrows stay with the edits
+    connect(slider_, &QSlider::valueChanged, this, &COptionDialogBar::OnSliderValue);
+    connect(slider_, &QSlider::sliderReleased, this, &COptionDialogBar::OnSliderReleased);
+    row->addWidget(slider_);
 
     auto* sizeLabel = new QLabel(QStringLiteral("大きさ"), this);
     sizeEdit_ = new QLineEdit(this);
@@ -77,6 +92,9 @@ int COptionDialogBar::ExchangeSettings(bool load) {
         m_bCarpet = doc.params.Kind() == kCarpet;
         DataExchange dx(this, false);
         DoDataExchange(dx);
+        const QSignalBlocker quiet(slider_);
+        slider_->setValue(
+            static_cast<int>(std::lround(std::clamp(m_probability, 0.0, 1.0) * 1000)));
         return 0;
     }
     DataExchange dx(this, true);
@@ -100,6 +118,33 @@ int COptionDialogBar::ExchangeSettings(bool load) {
     changed.Prob.SetReal(nullptr, m_probability);
     changed.Size.SetInt(m_size);
     return doc.ApplyParameters(changed, false);
+}
+
+void COptionDialogBar::OnSliderValue(int value) {
+    probabilityEdit_->setText(DataExchange::FormatReal(value / 1000.0));
+    if (slider_->isSliderDown() && followMs_ > kFollowLimitMs) {
+        sliderPending_ = true;  // too slow to follow the drag: applied on release
+        return;
+    }
+    ApplySliderProbability();
+}
+
+void COptionDialogBar::OnSliderReleased() {
+    if (sliderPending_) ApplySliderProbability();
+}
+
+void COptionDialogBar::ApplySliderProbability() {
+    sliderPending_ = false;
+    CZorviDoc& doc = target_.Document();
+    SimulationParameters changed = doc.params;
+    changed.Prob.SetReal(nullptr, slider_->value() / 1000.0);
+    QElapsedTimer clock;
+    clock.start();
+    // As a new p from the parameter dialog: relabelled at once, unless a changed size, kind
+    // or lattice waits for the next run.
+    if (doc.ApplyParameters(changed, true) == 0) return;
+    target_.RedrawNow();
+    followMs_ = clock.elapsed();
 }
 
 void COptionDialogBar::OnRun() {

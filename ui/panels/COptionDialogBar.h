@@ -6,6 +6,7 @@
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSlider;
 
 namespace zorvi {
 
@@ -29,6 +30,15 @@ class COptionDialogBar : public QWidget {
     // store did, so a refused value leaves the run with the old parameters.
     void OnRun();
 
+    // The slider beside 確率, in thousandths of p. Moving it changes p as the parameter dialog
+    // does: the same random numbers are opened anew and labelled. While it is dragged the
+    // picture follows at once when the last relabelling and redrawing took at most
+    // kFollowLimitMs, otherwise when the slider is let go.
+    QSlider* ProbabilitySlider() const { return slider_; }
+    static constexpr int kFollowLimitMs = 150;
+    qint64 LastFollowMs() const { return followMs_; }
+    void SetLastFollowMs(qint64 ms) { followMs_ = ms; }
+
     int m_kind = 0;            // 0 bond, 1 site
     double m_probability = 0;  // open probability
     int m_size = 0;            // lattice size N
@@ -37,11 +47,17 @@ class COptionDialogBar : public QWidget {
 
   private:
     void DoDataExchange(DataExchange& dx);
+    void OnSliderValue(int value);
+    void OnSliderReleased();
+    void ApplySliderProbability();
 
     SettingsTarget& target_;
     QPushButton* runButton_;
     QList<QRadioButton*> kinds_;
     QLineEdit* probabilityEdit_;
+    QSlider* slider_;
+    bool sliderPending_ = false;
+    qint64 followMs_ = -1;  // unknown until the slider first applies
     QLineEdit* sizeEdit_;
     QList<QRadioButton*> lattices_;
     FrameKeyFilter* keys_;

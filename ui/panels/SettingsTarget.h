@@ -22,6 +22,8 @@ class SettingsTarget {
     virtual int ApplyViewSettings(const ViewSettings& edited, bool refreshNow) = 0;
     // Reloads every settings control and redraws what flags ask for.
     virtual void RefreshView(int flags) = 0;
+    // Brings the picture up to date and paints it before returning.
+    virtual void RedrawNow() {}
     // A new document: new seed, a run with the stored parameters, a new picture.
     virtual void NewDocument() = 0;
 
