@@ -117,7 +117,7 @@ void CMainFrame::BuildMenus() {
     connect(AddCommand(file, ID_FILE_OPEN, QStringLiteral("パラメータファイルを開く(&O)..."),
                        Key(Qt::CTRL | Qt::Key_O)),
             &QAction::triggered, this, &CMainFrame::OnFileOpen);
-    connect(AddCommand(file, ID_FILE_REPLAY, QStringLiteral("保存した乱数で再現(&R)...")),
+    connect(AddCommand(file, ID_FILE_REPLAY, QStringLiteral("保存した乱数で再現(&E)...")),
             &QAction::triggered, this, &CMainFrame::OnFileReplay);
     connect(AddCommand(file, ID_FILE_EXPORT_IMAGE, QStringLiteral("画像ファイルに出力(&B)...")),
             &QAction::triggered, outputs_, &OutputCommands::ExportImage);
