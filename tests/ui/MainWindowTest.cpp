@@ -564,6 +564,7 @@ class MainWindowTest : public QObject {
         Run();
         QCOMPARE(Doc().seed, 123456u);
         Frame().Action(ID_FILE_REPLAY)->trigger();
+        QCOMPARE(messages_, QStringList{});
         QCOMPARE(Doc().SignedSeed(), -7);
         QVERIFY(std::equal(words.begin(), words.end(), Doc().lattice().Words()));
         QCOMPARE(Frame().windowTitle(), QStringLiteral("fixed.zp - Zorvi"));
