@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSvgGenerator>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -345,17 +346,33 @@ bool CStatisticsWindow::SaveCsv(const QString& path) const {
 
 bool CStatisticsWindow::SaveChart(const QString& path) const {
     if (!HasResult()) return false;
-    QImage image(charts_->size() * 2, QImage::Format_RGB32);
-    image.setDevicePixelRatio(2.0);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    charts_->render(&painter);
-    painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
-    return SafeFileWriter::WriteFile(path.toStdString(), png.constData(),
-                                     static_cast<std::size_t>(png.size()), nullptr);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly)) return false;
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        // Vectors: each view draws its scene, so lines and texts stay lines and texts.
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(charts_->size());
+        svg.setViewBox(QRect(QPoint(0, 0), charts_->size()));
+        svg.setTitle(windowTitle());
+        svg.setDescription(summary_->text());
+        QPainter painter(&svg);
+        painter.fillRect(QRect(QPoint(0, 0), charts_->size()), Qt::white);
+        for (QChartView* view : {spanView_, sizeView_})
+            view->render(&painter, QRectF(view->geometry()), view->viewport()->rect());
+        painter.end();
+    } else {
+        QImage image(charts_->size() * 2, QImage::Format_RGB32);
+        image.setDevicePixelRatio(2.0);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        charts_->render(&painter);
+        painter.end();
+        if (!image.save(&buffer, "PNG")) return false;
+    }
+    return SafeFileWriter::WriteFile(path.toStdString(), bytes.constData(),
+                                     static_cast<std::size_t>(bytes.size()), nullptr);
 }
 
 void CStatisticsWindow::AskSaveCsv() {
@@ -366,9 +383,17 @@ void CStatisticsWindow::AskSaveCsv() {
 }
 
 void CStatisticsWindow::AskSaveChart() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("グラフを画像で保存"),
-                                                      QString(), QStringLiteral("PNG (*.png)"));
-    if (!path.isEmpty() && !SaveChart(path))
+    const QString png = QStringLiteral("PNG (*.png)"), svg = QStringLiteral("SVG (*.svg)");
+    QString filter = png;
+    QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("グラフを画像で保存"), QString(),
+                                     png + QStringLiteral(";;") + svg, &filter);
+    if (path.isEmpty()) return;
+    // A name without either extension takes the one of the chosen type.
+    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) &&
+        !path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
+        path += filter == svg ? QStringLiteral(".svg") : QStringLiteral(".png");
+    if (!SaveChart(path))
         summary_->setText(QStringLiteral("%1 に書き込めませんでした。").arg(path));
 }
 

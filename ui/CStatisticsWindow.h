@@ -30,7 +30,8 @@ struct SimulationParameters;
 // worker thread with a progress bar and a cancel button while the rest of the program stays
 // usable, and charts of the spanning probabilities, p_inf and the mean cluster size against
 // p, with the threshold estimate and its interval marked. The table saves as CSV, the charts
-// as PNG. The number of realisations and the p range are remembered under Settings.
+// as PNG or, by the name's extension .svg, as SVG. The number of realisations and the p range
+// are remembered under Settings.
 class CStatisticsWindow : public QWidget, private SweepObserver {
     Q_OBJECT
   public:

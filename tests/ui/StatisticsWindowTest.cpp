@@ -90,6 +90,15 @@ class StatisticsWindowTest : public QObject {
         QVERIFY(!chart.isNull());
         QVERIFY(chart.width() > 200);
         QVERIFY(!window.SaveChart(dir.filePath("no/such/folder/c.png")));
+        // By its extension, the chart saves as SVG: vectors with the texts as text, no bitmap.
+        QVERIFY(window.SaveChart(dir.filePath("c.SVG")));
+        QFile svg(dir.filePath("c.SVG"));
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(svg.readAll());
+        QVERIFY(xml.contains(QStringLiteral("<svg")));
+        QVERIFY(xml.contains(QStringLiteral(">スパニング<")));
+        QVERIFY(xml.contains(QStringLiteral("<path")));
+        QVERIFY(!xml.contains(QStringLiteral("<image")));
     }
 
     void cancelStopsTheSweepAndKeepsTheLastResult() {
