@@ -28,14 +28,33 @@ const std::string& Value(const std::vector<std::string>& args, std::size_t& i) {
     return args[++i];
 }
 
-// Progress on standard error, one line rewritten in place.
+// Progress on standard error: on a terminal one line redrawn in place as realisations finish;
+// otherwise (a log file, a pipe) a plain line at every tenth of the realisations.
 class ProgressLine : public SweepObserver {
   public:
+    ProgressLine() : terminal_(isatty(fileno(stderr)) == 1) {}
     void SweepProgress(std::int64_t done, std::int64_t total) override {
-        std::fprintf(stderr, "\rsweep: %" PRId64 " of %" PRId64 " realisations", done, total);
-        if (done == total) std::fputc('\n', stderr);
+        if (done == shown_ || finished_) return;
+        const std::int64_t tenth = total > 0 ? done * 10 / total : 10;
+        if (terminal_) {
+            std::fprintf(stderr, "\r\033[Ksweep: %" PRId64 " of %" PRId64 " realisations", done,
+                         total);
+            if (done == total) std::fputc('\n', stderr);
+        } else if (tenth > tenth_ || done == total) {
+            std::fprintf(stderr, "sweep: %" PRId64 " of %" PRId64 " realisations\n", done, total);
+            tenth_ = tenth;
+        }
+        std::fflush(stderr);
+        shown_ = done;
+        finished_ = done == total;
     }
     bool SweepCancelled() override { return false; }
+
+  private:
+    bool terminal_;
+    bool finished_ = false;
+    std::int64_t shown_ = -1;
+    std::int64_t tenth_ = 0;
 };
 
 // Complete or not at all: a failed write keeps an existing file and says why.
@@ -246,7 +265,8 @@ const char* const kSweepOptions =
     "  --json                 one JSON object: the options, sites, threshold {mean,\n"
     "                         stddev, ci95}, points [{p, span_tb, span_tb_se, ...}], seconds\n"
     "  --csv FILE             the points table with a header row\n"
-    "  --progress             realisations done, on standard error\n";
+    "  --progress             realisations done, on standard error: one line redrawn on a\n"
+    "                         terminal, a plain line every tenth otherwise\n";
 const char* const kSweepNotes =
     "At each p: span_tb (one cluster joins row 0 and row N), span_lr (the first and the\n"
     "last column), span_any, span_both, p_inf (largest cluster / sites), mean_size\n"

@@ -61,6 +61,11 @@ check "clock seed printed" test -n "$seed"
 a=$("$cli" sweep --lattice honeycomb --mode site --size 10 --runs 2 --seed "$seed" | grep -v '^seconds')
 b=$(grep -v '^seconds' "$tmp/clock.txt" | sed 's/ (from the clock)//')
 check "a printed seed repeats the sweep" test "$a" = "$b"
+"$cli" sweep --lattice square --mode bond --size 30 --runs 40 --seed 1 --threads 2 --progress \
+    > /dev/null 2> "$tmp/progress"
+check "progress off a terminal: plain lines, at most one per tenth, ending with all done" \
+    bash -c "! grep -q \$'\r' '$tmp/progress' && [ \$(wc -l < '$tmp/progress') -le 11 ] &&
+             [ \"\$(tail -1 '$tmp/progress')\" = 'sweep: 40 of 40 realisations' ]"
 check "help" bash -c "'$cli' sweep --help | grep -q 'span_tb'"
 check "run help says what clusters count" bash -c "'$cli' run --help | grep -q 'largest_cluster counts'"
 
