@@ -17,7 +17,9 @@
 #include "CliHost.h"
 #include "CliRun.h"
 #include "ImageFileWriter.h"
+#include "LatticeBuilder.h"
 #include "LatticeGeometry.h"
+#include "LatticeLayout.h"
 #include "LatticePainter.h"
 #include "MemoryProbe.h"
 #include "PictureRenderer.h"
@@ -109,13 +111,16 @@ int PictureMain(const std::vector<std::string>& args, int argc, char** argv) {
     const bool fixed = po.exportW > 0;
     const std::int64_t w = fixed ? po.exportW : geometry.W;
     const std::int64_t h = fixed ? po.exportH : geometry.H;
-    if (!PictureRenderer::Fits(w, h)) {
+    // The run's arrays are still held while the picture is drawn.
+    const LatticeLayout layout(doc.params.Kind(), doc.params.N(), doc.params.IsBond());
+    const std::uint64_t runBytes = LatticeBuilder::BytesNeeded(layout.Count());
+    if (!PictureRenderer::Fits(w, h, runBytes)) {
         std::fprintf(
             stderr,
             "zorvi-cli: a picture of %lld x %lld pixels needs %.0f MB, but only %.0f MB of memory "
             "are available; choose a smaller --size or --unit-length, or --export-size\n",
             static_cast<long long>(w), static_cast<long long>(h),
-            static_cast<double>(PictureRenderer::ImageBytes(w, h)) / 1048576.0,
+            static_cast<double>(PictureRenderer::ImageBytes(w, h) + runBytes) / 1048576.0,
             static_cast<double>(MemoryProbe::BudgetBytes()) / 1048576.0);
         return 1;
     }

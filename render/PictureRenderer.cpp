@@ -35,9 +35,9 @@ bool SizeAllowed(std::int64_t w, std::int64_t h) {
     return w > 0 && h > 0 && w <= (INT_MAX - 31) / 32 && h <= INT_MAX;
 }
 
-bool FitsAt(std::int64_t w, std::int64_t h, int bitsPerPixel) {
+bool FitsAt(std::int64_t w, std::int64_t h, int bitsPerPixel, std::uint64_t reserved = 0) {
     if (!SizeAllowed(w, h)) return false;
-    return MemoryProbe::Fits(BytesAt(w, h, bitsPerPixel));
+    return MemoryProbe::Fits(BytesAt(w, h, bitsPerPixel) + reserved);
 }
 
 // A w x h image at 24 bits per pixel, else at 16; null when neither can be had.
@@ -177,8 +177,8 @@ std::uint64_t PictureRenderer::ImageBytes(std::int64_t w, std::int64_t h) {
     return BytesAt(w, h, 24);
 }
 
-bool PictureRenderer::Fits(std::int64_t w, std::int64_t h) {
-    return FitsAt(w, h, 24) || FitsAt(w, h, 16);
+bool PictureRenderer::Fits(std::int64_t w, std::int64_t h, std::uint64_t reserved) {
+    return FitsAt(w, h, 24, reserved) || FitsAt(w, h, 16, reserved);
 }
 
 std::string PictureRenderer::DrawingStatusText(int w, int h) {

@@ -49,8 +49,9 @@ class PictureRenderer {
     // Bytes an image of w x h needs at 24 bits per pixel (rows padded to 4 bytes).
     static std::uint64_t ImageBytes(std::int64_t w, std::int64_t h);
     // Whether an image of w x h can be had: positive sizes within Qt's limits and within
-    // the memory budget (MemoryProbe).
-    static bool Fits(std::int64_t w, std::int64_t h);
+    // the memory budget (MemoryProbe), less `reserved` bytes that something else will hold
+    // by then (a run's arrays, when the picture is checked before its run).
+    static bool Fits(std::int64_t w, std::int64_t h, std::uint64_t reserved = 0);
 
     // The automatic save's file name: "%d-%d-%d." with n, trunc((p + 1e-16) x 100)
     // and the seed (as a signed decimal), then "bmp", "png", "jpg" or "tiff" by autoSaveType 0..3

@@ -212,6 +212,10 @@ TEST(Picture, RefusedWhenMemoryIsShortAndNullWithoutAPicture) {
     {
         // Room for 16 bits per pixel only: the RGB16 fallback.
         MemoryOverride some(PictureRenderer::ImageBytes(1042, 1042) * 3 / 4);
+        EXPECT_TRUE(PictureRenderer::Fits(1042, 1042));
+        // What a run will hold beside the picture counts against the same budget.
+        EXPECT_FALSE(
+            PictureRenderer::Fits(1042, 1042, PictureRenderer::ImageBytes(1042, 1042) / 2));
         const QImage image = PictureRenderer::Render(*doc, v, g, nullptr);
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.format(), QImage::Format_RGB16);
