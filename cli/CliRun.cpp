@@ -2,24 +2,14 @@
 
 #include <sys/resource.h>
 
-#include <cinttypes>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
+#include "LatticeTable.h"
 #include "ParameterFile.h"
-#include "SafeFileWriter.h"
 
 namespace zorvi::cli {
-
-namespace {
-// A drawn value at full precision; the carpet's removed elements read 1.1.
-std::string FormatValue(double v) {
-    if (v == Lattice::kHoleValue) return "1.1";
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-}  // namespace
 
 double PeakRssMegabytes() {
     rusage usage{};
@@ -111,51 +101,21 @@ Json CliRun::Summary() const {
 }
 
 bool CliRun::Dump(const std::string& path) const {
-    const CZorviDoc& doc = *doc_;
     // A file is written whole or not at all; standard output is written as it goes.
-    SafeFileWriter file(path);
-    const bool toStdout = path == "-";
-    std::string chunk;
-    chunk.reserve(1 << 20);
-    bool ok = toStdout || file.Open();
-    auto flush = [&] {
-        if (toStdout)
-            ok = ok && std::fwrite(chunk.data(), 1, chunk.size(), stdout) == chunk.size();
-        else
-            ok = ok && file.Write(chunk);
-        chunk.clear();
-    };
-    char line[256];
-    auto put = [&](int n) {
-        chunk.append(line, static_cast<std::size_t>(n));
-        if (chunk.size() >= (1u << 20) - sizeof line) flush();
-    };
-    if (!doc.bonds.empty()) {
-        chunk += "index\tx1\ty1\tx2\ty2\topen\tcolour\tvalue\n";
-        for (std::int64_t i = 0; ok && i < doc.bonds.size(); ++i) {
-            const BondRecord b = doc.bonds[i];
-            put(std::snprintf(line, sizeof line, "%" PRId64 "\t%d\t%d\t%d\t%d\t%d\t%d\t%s\n", i,
-                              b.end1.x, b.end1.y, b.end2.x, b.end2.y, b.open ? 1 : 0, int{b.colour},
-                              FormatValue(b.value).c_str()));
-        }
-    } else {
-        chunk += "index\tx\ty\topen\tcolour\tvalue\n";
-        for (std::int64_t i = 0; ok && i < doc.sites.size(); ++i) {
-            const SiteRecord s = doc.sites[i];
-            put(std::snprintf(line, sizeof line, "%" PRId64 "\t%d\t%d\t%d\t%d\t%s\n", i, s.x, s.y,
-                              s.open ? 1 : 0, int{s.colour}, FormatValue(s.value).c_str()));
-        }
+    if (path != "-") {
+        std::string reason;
+        if (LatticeTable::WriteFile(*doc_, '\t', path, nullptr, &reason)) return true;
+        std::fprintf(stderr, "zorvi-cli: cannot write %s: %s\n", path.c_str(), reason.c_str());
+        return false;
     }
-    flush();
-    if (toStdout) {
-        ok = ok && std::fflush(stdout) == 0;
-        if (!ok) std::fprintf(stderr, "zorvi-cli: cannot write standard output\n");
-        return ok;
-    }
-    ok = ok && file.Commit();
-    if (!ok)
-        std::fprintf(stderr, "zorvi-cli: cannot write %s: %s\n", path.c_str(),
-                     file.Error().c_str());
+    const bool ok = LatticeTable::Write(
+                        *doc_, '\t',
+                        [](std::string_view text) {
+                            return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+                        },
+                        nullptr) &&
+                    std::fflush(stdout) == 0;
+    if (!ok) std::fprintf(stderr, "zorvi-cli: cannot write standard output\n");
     return ok;
 }
 
