@@ -19,16 +19,26 @@ inline std::uint32_t Mix(std::uint32_t hi, std::uint32_t lo, std::uint32_t far) 
 }
 }  // namespace
 
-std::uint32_t RandomSource::NextClockSeed(std::uint32_t now, std::uint32_t last) {
-    return static_cast<std::int32_t>(now - last) > 0 ? now : last + 1;
+std::uint32_t RandomSource::NextClockSeed(std::uint32_t now, std::optional<std::uint32_t> last) {
+    if (!last) return now;
+    return static_cast<std::int32_t>(now - *last) > 0 ? now : *last + 1;
 }
 
 std::uint32_t RandomSource::ClockSeed() {
-    static std::atomic<std::uint32_t> last{0};
+    // The last seed handed out in the low word, bit 32 set once there is one: a first seed
+    // is the clock itself whatever its value (from 2038 on the clock's low 32 bits read as a
+    // negative distance from 0 and would have made the first seed 1).
+    static std::atomic<std::uint64_t> last{0};
+    constexpr std::uint64_t kSeen = std::uint64_t{1} << 32;
     const auto now = static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr)));
-    std::uint32_t seen = last.load();
-    std::uint32_t next = NextClockSeed(now, seen);
-    while (!last.compare_exchange_weak(seen, next)) next = NextClockSeed(now, seen);
+    auto after = [now](std::uint64_t word) {
+        return NextClockSeed(
+            now, word & kSeen ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(word))
+                              : std::nullopt);
+    };
+    std::uint64_t seen = last.load();
+    std::uint32_t next = after(seen);
+    while (!last.compare_exchange_weak(seen, kSeen | next)) next = after(seen);
     return next;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace zorvi {
 
@@ -40,10 +41,11 @@ class RandomSource {
     // A seed from the clock: the low 32 bits of the calendar time in whole seconds, except
     // that no two calls in one process return the same seed (see NextClockSeed).
     static std::uint32_t ClockSeed();
-    // The seed after `last` for the clock reading `now`: now itself when it lies after last
-    // (in the 32-bit cycle), otherwise last + 1. Runs started within one second, or after the
-    // clock was set back, so get consecutive seeds instead of the same one.
-    static std::uint32_t NextClockSeed(std::uint32_t now, std::uint32_t last);
+    // The seed after `last` for the clock reading `now`: now itself when there is no last
+    // seed or now lies after it (in the 32-bit cycle), otherwise last + 1. Runs started within
+    // one second, or after the clock was set back, so get consecutive seeds instead of the
+    // same one.
+    static std::uint32_t NextClockSeed(std::uint32_t now, std::optional<std::uint32_t> last);
 
   private:
     void Twist();

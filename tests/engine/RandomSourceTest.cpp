@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -40,17 +41,22 @@ TEST(RandomSource, ValuesAreWordsTimesTwoToTheMinus32) {
 
 TEST(RandomSource, ClockSeedsNeverRepeatWithinAProcess) {
     struct Case {
-        std::uint32_t now, last, expected;
+        std::uint32_t now;
+        std::optional<std::uint32_t> last;
+        std::uint32_t expected;
     } cases[] = {
-        {1000, 999, 1000},               // a new second: the clock itself
-        {1000, 1000, 1001},              // a second run in the same second
-        {1000, 1001, 1002},              // a third one
-        {900, 1001, 1002},               // the clock was set back
-        {5, 0xFFFFFFFEu, 5},             // the 32-bit clock wrapped: still later
-        {0xFFFFFFFFu, 0xFFFFFFFFu, 0u},  // the successor wraps too
+        {1000, std::nullopt, 1000},                // the first run: the clock itself
+        {0x80000005u, std::nullopt, 0x80000005u},  // also after 2038
+        {1000, 999, 1000},                         // a new second: the clock itself
+        {1000, 1000, 1001},                        // a second run in the same second
+        {1000, 1001, 1002},                        // a third one
+        {900, 1001, 1002},                         // the clock was set back
+        {5, 0xFFFFFFFEu, 5},                       // the 32-bit clock wrapped: still later
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 0u},            // the successor wraps too
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RandomSource::NextClockSeed(c.now, c.last), c.expected) << c.now << " " << c.last;
+        EXPECT_EQ(RandomSource::NextClockSeed(c.now, c.last), c.expected)
+            << c.now << " " << c.last.value_or(0);
 
     const std::uint32_t a = RandomSource::ClockSeed();
     const std::uint32_t b = RandomSource::ClockSeed();
