@@ -28,6 +28,8 @@ QStringList ImageExporter::Filters() {
             continue;
         filters << QStringLiteral("%1 (*.%2)").arg(f.toUpper(), f);
     }
+    // The vector files, drawn afresh through the same painters (VectorExporter).
+    filters << QStringLiteral("SVG (*.svg)") << QStringLiteral("PDF (*.pdf)");
     return filters;
 }
 

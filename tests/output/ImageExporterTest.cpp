@@ -25,7 +25,7 @@ TEST(ImageExporterName, TruncatesWithoutCorrectionAndAlwaysCarriesTheSeed) {
 TEST(ImageExporterName, FiltersOfferOnlyWritableFormatsAndNoIcons) {
     const QStringList filters = ImageExporter::Filters();
     const QString all = filters.join(";");
-    for (const char* wanted : {"*.bmp", "*.png", "*.jpg", "*.tiff"})
+    for (const char* wanted : {"*.bmp", "*.png", "*.jpg", "*.tiff", "*.svg", "*.pdf"})
         EXPECT_TRUE(all.contains(wanted)) << wanted;
     EXPECT_FALSE(all.contains("*.ico"));
     EXPECT_FALSE(all.contains("*.cur"));
@@ -36,6 +36,8 @@ TEST(ImageExporterName, FiltersOfferOnlyWritableFormatsAndNoIcons) {
             << format;
     for (const QString& f : filters) {
         const QString ext = f.section(QStringLiteral("*."), 1).chopped(1);
+        // The vector files are drawn by VectorExporter, not by an image writer.
+        if (ext == QLatin1String("svg") || ext == QLatin1String("pdf")) continue;
         EXPECT_TRUE(writable.contains(ext.toLatin1())) << f.toStdString();
     }
 }
