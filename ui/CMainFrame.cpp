@@ -121,6 +121,9 @@ void CMainFrame::BuildMenus() {
             &QAction::triggered, this, &CMainFrame::OnFileReplay);
     connect(AddCommand(file, ID_FILE_EXPORT_IMAGE, QStringLiteral("画像ファイルに出力(&B)...")),
             &QAction::triggered, outputs_, &OutputCommands::ExportImage);
+    connect(AddCommand(file, ID_FILE_EXPORT_CSV,
+                       QStringLiteral("格子データをCSVファイルに出力(&D)...")),
+            &QAction::triggered, outputs_, &OutputCommands::ExportCsv);
     connect(AddCommand(file, ID_FILE_SAVE, QStringLiteral("パラメータを上書き保存(&S)"),
                        Key(Qt::CTRL | Qt::Key_S)),
             &QAction::triggered, this, &CMainFrame::OnFileSave);
@@ -217,8 +220,8 @@ void CMainFrame::BuildMenus() {
 
 void CMainFrame::UpdateCommandStates() {
     const bool output = outputs_->OutputEnabled();
-    for (int id : {ID_FILE_EXPORT_IMAGE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT,
-                   ID_FILE_PRINT_PREVIEW})
+    for (int id : {ID_FILE_EXPORT_IMAGE, ID_FILE_EXPORT_CSV, ID_FILE_SAVE, ID_FILE_SAVE_AS,
+                   ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW})
         actions_[id]->setEnabled(output);
     actions_[ID_EDIT_COPY_IMAGE]->setEnabled(outputs_->CopyEnabled());
     actions_[ID_FILE_AUTOSAVE]->setChecked(outputs_->AutoSaveChecked());

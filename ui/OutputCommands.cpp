@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
@@ -17,11 +18,13 @@
 #include "DataExchange.h"
 #include "ImageExporter.h"
 #include "LatticeGeometry.h"
+#include "LatticeTable.h"
 #include "OutputView.h"
 #include "PictureRenderer.h"
 #include "PrintJob.h"
 #include "SettingsStore.h"
 #include "StatusReporter.h"
+#include "VectorExporter.h"
 #include "ViewSettings.h"
 
 namespace zorvi {
@@ -119,6 +122,7 @@ void OutputCommands::ExportImage() {
 
 bool OutputCommands::ExportTo(const QString& path) {
     if (!OutputEnabled()) return false;
+    if (const auto vector = VectorExporter::FormatOf(path)) return ExportVector(path, *vector);
     if (status_) status_->SetStatusText("画像ファイル出力中");
     const ViewSettings& settings = view_.Settings();
     QString error;
@@ -154,6 +158,60 @@ bool OutputCommands::ExportTo(const QString& path) {
         view_.InvalidatePicture();
     }
     if (!ok) ReportError(error);
+    return ok;
+}
+
+bool OutputCommands::ExportVector(const QString& path, VectorExporter::Format format) {
+    // Refused before anything is drawn: such a file would be hundreds of megabytes.
+    if (!VectorExporter::Allowed(doc_.elementCount)) {
+        ReportError(VectorExporter::RefusalText(doc_.elementCount));
+        return false;
+    }
+    if (status_) status_->SetStatusText("画像ファイル出力中");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool ok = VectorExporter::Write(doc_, view_.Settings(), path, format, status_, &error);
+    if (status_) status_->ResetProgress();
+    QApplication::restoreOverrideCursor();
+    if (!ok) ReportError(error);
+    return ok;
+}
+
+// ---- data export ----
+
+void OutputCommands::ExportCsv() {
+    if (!OutputEnabled()) return;
+    const QString name =
+        ImageExporter::DefaultName(doc_.params.N(), doc_.params.P(), doc_.seed) + ".csv";
+    QString path;
+    if (fileChooser_) {
+        path = fileChooser_(name);
+    } else {
+        QFileDialog dialog(parent_);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("csv"));
+        dialog.setNameFilters(
+            {QStringLiteral("CSV (*.csv)"), QStringLiteral("すべてのファイル (*)")});
+        dialog.selectFile(name);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().constFirst();
+    }
+    if (path.isEmpty()) return;
+    ExportCsvTo(path);
+}
+
+bool OutputCommands::ExportCsvTo(const QString& path) {
+    if (!OutputEnabled()) return false;
+    if (status_) status_->SetStatusText("CSVファイル出力中");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::string reason;
+    const bool ok =
+        LatticeTable::WriteFile(doc_, ',', QFile::encodeName(path).toStdString(), status_, &reason);
+    if (status_) status_->ResetProgress();
+    QApplication::restoreOverrideCursor();
+    if (!ok) ReportError(QStringLiteral("%1: %2").arg(path, QString::fromStdString(reason)));
     return ok;
 }
 

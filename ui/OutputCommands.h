@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "VectorExporter.h"
+
 class QPrinter;
 class QWidget;
 
@@ -16,7 +18,8 @@ class SettingsStore;
 class StatusReporter;
 
 // The picture's way out: export to an image file, copy, print, preview, continuous printing,
-// the image-output settings and the auto-save switch, with their enable rules.
+// the lattice's numbers as CSV, the image-output settings and the auto-save switch, with
+// their enable rules.
 class OutputCommands : public QObject {
     Q_OBJECT
   public:
@@ -48,8 +51,13 @@ class OutputCommands : public QObject {
 
   public slots:
     void ExportImage();
-    // Writes the picture to path as an export does (no dialog); false when it failed.
+    // Writes the picture to path as an export does (no dialog); false when it failed. A path
+    // ending in .svg or .pdf gets a vector file (refused for very large lattices).
     bool ExportTo(const QString& path);
+    // Writes the lattice's numbers as CSV, the columns of zorvi-cli run --dump with commas.
+    void ExportCsv();
+    // The same without the dialog; false when it failed (the error has been reported).
+    bool ExportCsvTo(const QString& path);
     void CopyImage();
     void Print();
     void PrintPreview();
@@ -61,6 +69,7 @@ class OutputCommands : public QObject {
     void ToggleAutoSave();
 
   private:
+    bool ExportVector(const QString& path, VectorExporter::Format format);
     bool PrintOnePage(QPrinter& printer);
     void ReportError(const QString& message);
 

@@ -34,11 +34,11 @@
 #include "ChangeFlags.h"
 #include "Emphasis.h"
 #include "IsolatedHome.h"
+#include "Lattice.h"
 #include "LatticeGeometry.h"
+#include "MemorySettingsStore.h"
 #include "OutputCommands.h"
 #include "PictureRenderer.h"
-#include "Lattice.h"
-#include "MemorySettingsStore.h"
 #include "QSettingsStore.h"
 #include "ViewSettings.h"
 
@@ -150,6 +150,7 @@ class MainWindowTest : public QObject {
             "  パラメータファイルを開く(&O)...|Ctrl+O",
             "  保存した乱数で再現(&E)...|",
             "  画像ファイルに出力(&B)...|",
+            "  格子データをCSVファイルに出力(&D)...|",
             "  パラメータを上書き保存(&S)|Ctrl+S",
             "  パラメータを名前を付けて保存(&A)...|",
             "  自動保存(&T)|",

@@ -18,6 +18,7 @@
 #include "CZorviDoc.h"
 #include "DataExchange.h"
 #include "DocumentHost.h"
+#include "FileFaults.h"
 #include "LatticeGeometry.h"
 #include "LatticePainter.h"
 #include "MemorySettingsStore.h"
@@ -25,6 +26,8 @@
 #include "OutputView.h"
 #include "PictureRenderer.h"
 #include "PrintJob.h"
+#include "RecordingStatus.h"
+#include "VectorExporter.h"
 #include "ViewSettings.h"
 
 using namespace zorvi;
@@ -175,6 +178,107 @@ TEST_F(Output, FailedExportIsReportedAndLeavesNoFile) {
     EXPECT_EQ(view.invalidated, 2);  // the fixed-size attempts still dropped the cache
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(OutputCommands::ErrorText("x"), "次のエラーにより処理は中断しました。\nx");
+}
+
+// The CSV of the File menu is zorvi-cli run --dump of the same run, commas for tabs.
+TEST_F(Output, CsvEqualsTheCliDump) {
+    struct Case {
+        const char* lattice;
+        int kind;
+        const char* mode;
+        int modeValue;
+    } cases[] = {{"square", 0, "bond", 1},
+                 {"carpet", 1, "site", 0},
+                 {"triangular", 2, "bond", 1},
+                 {"honeycomb", 3, "site", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lattice);
+        doc.params.LatticeType.SetInt(c.kind);
+        doc.params.Mode.SetInt(c.modeValue);
+        const int firstColour = doc.nextColour;
+        Run();
+        const QString csv = dir.filePath(QStringLiteral("%1.csv").arg(c.lattice));
+        ASSERT_TRUE(commands.ExportCsvTo(csv)) << errors.join("|").toStdString();
+
+        const QString tsv = dir.filePath(QStringLiteral("%1.tsv").arg(c.lattice));
+        QProcess cli;
+        cli.start(QStringLiteral(ZORVI_CLI),
+                  {"run", "--lattice", c.lattice, "--mode", c.mode, "--size", "10", "--prob", "0.5",
+                   "--seed", QString::number(doc.seed), "--next-colour",
+                   QString::number(firstColour), "--dump", tsv});
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+        QFile a(csv), b(tsv);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QByteArray dump = b.readAll();
+        dump.replace('\t', ',');
+        const QByteArray ours = a.readAll();
+        EXPECT_GT(ours.count('\n'), 100);
+        EXPECT_EQ(ours, dump);
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(Output, CsvShowsItsProgressAndReportsFailure) {
+    zorvi::testing::RecordingStatus status;
+    OutputCommands withStatus{nullptr, doc, view, &status, store};
+    QStringList failures;
+    withStatus.SetErrorSink([&](const QString& m) { failures << m; });
+    EXPECT_FALSE(withStatus.ExportCsvTo(dir.filePath("none.csv")));  // no lattice yet
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.csv")));
+    Run();
+    ASSERT_TRUE(withStatus.ExportCsvTo(dir.filePath("a.csv")));
+    EXPECT_EQ(status.Texts().back(), "CSVファイル出力中");
+    EXPECT_EQ(status.StepsDuring("CSVファイル出力中").size(), 100u);
+    EXPECT_TRUE(failures.isEmpty());
+
+    const QString kept = dir.filePath("kept.csv");
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    {
+        zorvi::test::FileSizeLimit limit(1000);
+        EXPECT_FALSE(withStatus.ExportCsvTo(kept));
+    }
+    EXPECT_FALSE(withStatus.ExportCsvTo(dir.filePath("gone/a.csv")));
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_TRUE(failures[0].contains("kept.csv: File too large")) << failures[0].toStdString();
+    EXPECT_TRUE(failures[1].contains("No such file")) << failures[1].toStdString();
+    QFile f(kept);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"a.csv", "kept.csv"}));
+}
+
+// .svg and .pdf give vector files of the view's settings; large lattices are refused with the
+// message before anything is drawn, and write failures are reported.
+TEST_F(Output, VectorExportByExtensionRefusalAndFailure) {
+    Run();
+    ASSERT_TRUE(commands.ExportTo(dir.filePath("a.svg"))) << errors.join("|").toStdString();
+    ASSERT_TRUE(commands.ExportTo(dir.filePath("a.PDF"))) << errors.join("|").toStdString();
+    QFile svg(dir.filePath("a.svg")), pdf(dir.filePath("a.PDF"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly) && pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(svg.readAll().contains("<svg"));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    EXPECT_EQ(view.invalidated, 0);  // the view's picture is not touched
+    EXPECT_TRUE(errors.isEmpty());
+
+    EXPECT_FALSE(commands.ExportTo(dir.filePath("gone/b.svg")));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("b.svg")) << errors[0].toStdString();
+
+    errors.clear();
+    doc.params.Size.SetInt(730);  // 1 067 260 bonds
+    ASSERT_TRUE(doc.OnNewDocument());
+    for (const char* name : {"big.svg", "big.pdf"}) {
+        EXPECT_FALSE(commands.ExportTo(dir.filePath(name)));
+        EXPECT_FALSE(QFile::exists(dir.filePath(name)));
+    }
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[0], VectorExporter::RefusalText(doc.elementCount));
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("要素数が多すぎる")));
 }
 
 TEST_F(Output, CopyPutsThePictureAtItsOwnSize) {
