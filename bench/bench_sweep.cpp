@@ -6,10 +6,14 @@
 // Part 1, for square sites and triangular bonds at N (default 1000): seconds of one run
 // (best of three, one labelling thread and all cores), seconds per realisation of a sweep
 // over 101 values of p (best of three sweeps of the given number of realisations, default 4,
-// on one thread) and their ratio, and the sweep's memory per lattice element.
+// on one thread) and their ratio, and the sweep's memory per lattice element. The same
+// ratio follows in processor time (the run on one thread against the sweep), which a
+// loaded machine disturbs far less than the wall clock.
 // Part 2: top-bottom threshold estimates for the six lattice-kind pairs with published
 // thresholds (default N = 128, 400 realisations), with the deviation from the published
 // value in standard errors of the mean.
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -30,10 +34,22 @@ double Seconds(Clock::time_point a) {
     return std::chrono::duration<double>(Clock::now() - a).count();
 }
 
+// Processor time of the whole process, all threads.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Cost {
+    double wall = std::numeric_limits<double>::infinity();
+    double cpu = std::numeric_limits<double>::infinity();
+};
+
 const char* const kKinds[] = {"square", "carpet", "triangular", "honeycomb"};
 
-double RunSeconds(int kind, bool bonds, int n, double p, int threads) {
-    double best = std::numeric_limits<double>::infinity();
+Cost RunSeconds(int kind, bool bonds, int n, double p, int threads) {
+    Cost best;
     for (int k = 0; k < 3; ++k) {
         zorvi::MemorySettingsStore store;
         zorvi::cli::CliHost host;
@@ -45,8 +61,10 @@ double RunSeconds(int kind, bool bonds, int n, double p, int threads) {
         doc.SetThreads(threads);
         doc.SetSeedSource([k] { return 1000u + static_cast<std::uint32_t>(k); });
         const auto start = Clock::now();
+        const double cpu = CpuSeconds();
         if (!doc.OnNewDocument()) std::exit(1);
-        best = std::min(best, Seconds(start));
+        best.wall = std::min(best.wall, Seconds(start));
+        best.cpu = std::min(best.cpu, CpuSeconds() - cpu);
     }
     return best;
 }
@@ -61,19 +79,23 @@ void CostCase(int kind, bool bonds, int n, int runs, double p) {
     s.grid = zorvi::SweepSettings::EvenGrid(101);
     s.threads = 1;
     zorvi::PercolationSweep sweep(s);
-    double best = std::numeric_limits<double>::infinity();
+    Cost best;
     for (int k = 0; k < 3; ++k) {
         zorvi::SweepResult r;
         const auto start = Clock::now();
+        const double cpu = CpuSeconds();
         if (sweep.Run(r) != zorvi::PercolationSweep::Status::Done) std::exit(1);
-        best = std::min(best, Seconds(start) / runs);
+        best.wall = std::min(best.wall, Seconds(start) / runs);
+        best.cpu = std::min(best.cpu, (CpuSeconds() - cpu) / runs);
     }
-    const double one = RunSeconds(kind, bonds, n, p, 1);
-    const double all = RunSeconds(kind, bonds, n, p, 0);
+    const Cost one = RunSeconds(kind, bonds, n, p, 1);
+    const Cost all = RunSeconds(kind, bonds, n, p, 0);
     std::printf(
-        "| %-10s | %-4s | %5d | %10lld | %8.4f | %8.4f | %10.4f | %5.2f | %5.2f | %5.2f |\n",
-        kKinds[kind], bonds ? "bond" : "site", n, static_cast<long long>(sweep.Elements()), one,
-        all, best, best / one, best / all, sweep.BytesPerElement());
+        "| %-10s | %-4s | %5d | %10lld | %8.4f | %8.4f | %10.4f | %5.2f | %5.2f | %8.4f | %8.4f "
+        "| %5.2f | %5.2f |\n",
+        kKinds[kind], bonds ? "bond" : "site", n, static_cast<long long>(sweep.Elements()),
+        one.wall, all.wall, best.wall, best.wall / one.wall, best.wall / all.wall, one.cpu,
+        best.cpu, best.cpu / one.cpu, sweep.BytesPerElement());
 }
 
 void ThresholdCase(int kind, bool bonds, int n, int runs, double published) {
@@ -107,8 +129,8 @@ int main(int argc, char** argv) {
     std::printf("Cost of a sweep (101 p values, one thread) next to one run, seconds\n\n");
     std::printf(
         "| lattice    | kind |     N |   elements | run, 1 t | run, all | sweep/real | x 1 t | x "
-        "all | B/el  |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+        "all | run cpu  | swp cpu  | x cpu | B/el  |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     if (n > 0) {
         CostCase(0, false, n, runs, 0.5927);
         CostCase(2, true, n, runs, 0.3473);
