@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CZorviDoc.h"
 #include "ChangeFlags.h"
 #include "DocumentHost.h"
 #include "FileFaults.h"
+#include "LatticeTable.h"
 #include "MemorySettingsStore.h"
 #include "RecordingStatus.h"
 
@@ -301,7 +303,16 @@ TEST_F(Document, ReplayGivesTheSavedLatticeBack) {
         const Lattice& l = doc.lattice();
         std::vector<std::uint32_t> words(l.Words(), l.Words() + l.Count());
         std::vector<std::uint8_t> states(l.States(), l.States() + l.Count());
-        return std::tuple{words, states, doc.nextColour, doc.seed};
+        // The dump, as zorvi-cli run --dump writes it.
+        std::string dump;
+        LatticeTable::Write(
+            doc, '\t',
+            [&](std::string_view text) {
+                dump.append(text);
+                return true;
+            },
+            nullptr);
+        return std::tuple{words, states, doc.nextColour, doc.seed, dump};
     };
     for (int kind : {kSquare, kCarpet, kTriangular, kHoneycomb}) {
         for (int mode : {0, 1}) {
