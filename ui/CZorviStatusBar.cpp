@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QLabel>
 #include <QProgressBar>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "CZorviDoc.h"
@@ -40,9 +41,16 @@ CZorviStatusBar::CZorviStatusBar(QWidget* parent) : QStatusBar(parent) {
     progress_->setRange(0, 100);
     progress_->setValue(0);
     progress_->setTextVisible(false);
+    // The cluster line sits under the simulation's summary, so that neither cuts the other
+    // short: side by side, a 1280-pixel window lost the seed and the element's spanning.
+    auto* lines = new QWidget(this);
+    auto* column = new QVBoxLayout(lines);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    column->addWidget(info_);
+    column->addWidget(cluster_);
     addWidget(message_, 0);
-    addWidget(info_, 1);
-    addWidget(cluster_, 1);
+    addWidget(lines, 1);
     addWidget(progress_, 0);
     SetMessage(IdleMessage());
     // The idle pass: whenever the event loop is about to wait, the idle message returns.
