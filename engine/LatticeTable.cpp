@@ -1,7 +1,7 @@
 #include "LatticeTable.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 
 #include "CZorviDoc.h"
 #include "ProgressMeter.h"
@@ -13,13 +13,35 @@ namespace {
 
 constexpr std::size_t kChunk = 1u << 20;
 
-// A drawn value at full precision; the carpet's removed elements read 1.1.
-void FormatValue(double v, char* buf, std::size_t size) {
-    if (v == Lattice::kHoleValue)
-        std::snprintf(buf, size, "1.1");
-    else
-        std::snprintf(buf, size, "%.17g", v);
-}
+// One row of the table, built with to_chars: the same text as printf's "%d" and "%.17g", at a
+// fraction of the cost over millions of rows.
+class Row {
+  public:
+    explicit Row(char separator) : separator_(separator) {}
+    Row& Int(std::int64_t v) {
+        if (p_ != buf_) *p_++ = separator_;
+        p_ = std::to_chars(p_, buf_ + sizeof buf_, v).ptr;
+        return *this;
+    }
+    // A drawn value at full precision; the carpet's removed elements read 1.1.
+    Row& Value(double v) {
+        *p_++ = separator_;
+        if (v == Lattice::kHoleValue) {
+            static constexpr char kHole[] = "1.1";
+            p_ = std::copy(kHole, kHole + 3, p_);
+        } else {
+            p_ = std::to_chars(p_, buf_ + sizeof buf_, v, std::chars_format::general, 17).ptr;
+        }
+        *p_++ = '\n';
+        return *this;
+    }
+    std::string_view Text() const { return {buf_, static_cast<std::size_t>(p_ - buf_)}; }
+
+  private:
+    char buf_[192];
+    char* p_ = buf_;
+    char separator_;
+};
 
 std::string Header(const char* const* names, int count, char separator) {
     std::string line;
@@ -43,12 +65,9 @@ bool LatticeTable::Write(const CZorviDoc& doc, char separator,
         ok = ok && sink(chunk);
         chunk.clear();
     };
-    char line[256];
-    char value[40];
-    const char s = separator;
-    auto put = [&](int n) {
-        chunk.append(line, static_cast<std::size_t>(n));
-        if (chunk.size() >= kChunk - sizeof line) flush();
+    auto put = [&](const Row& row) {
+        chunk.append(row.Text());
+        if (chunk.size() >= kChunk - 256) flush();
     };
     ProgressMeter meter(status);
     const bool bonds = !doc.bonds.empty();
@@ -58,23 +77,32 @@ bool LatticeTable::Write(const CZorviDoc& doc, char separator,
     if (bonds) {
         static const char* const kNames[] = {"index", "x1",   "y1",     "x2",
                                              "y2",    "open", "colour", "value"};
-        chunk += Header(kNames, 8, s);
+        chunk += Header(kNames, 8, separator);
         for (std::int64_t i = 0; ok && i < count; ++i) {
             const BondRecord b = doc.bonds[i];
-            FormatValue(b.value, value, sizeof value);
-            put(std::snprintf(line, sizeof line, "%" PRId64 "%c%d%c%d%c%d%c%d%c%d%c%d%c%s\n", i, s,
-                              b.end1.x, s, b.end1.y, s, b.end2.x, s, b.end2.y, s, b.open ? 1 : 0, s,
-                              int{b.colour}, s, value));
+            put(Row(separator)
+                    .Int(i)
+                    .Int(b.end1.x)
+                    .Int(b.end1.y)
+                    .Int(b.end2.x)
+                    .Int(b.end2.y)
+                    .Int(b.open ? 1 : 0)
+                    .Int(b.colour)
+                    .Value(b.value));
             meter.Reach(i);
         }
     } else {
         static const char* const kNames[] = {"index", "x", "y", "open", "colour", "value"};
-        chunk += Header(kNames, 6, s);
+        chunk += Header(kNames, 6, separator);
         for (std::int64_t i = 0; ok && i < count; ++i) {
             const SiteRecord r = doc.sites[i];
-            FormatValue(r.value, value, sizeof value);
-            put(std::snprintf(line, sizeof line, "%" PRId64 "%c%d%c%d%c%d%c%d%c%s\n", i, s, r.x, s,
-                              r.y, s, r.open ? 1 : 0, s, int{r.colour}, s, value));
+            put(Row(separator)
+                    .Int(i)
+                    .Int(r.x)
+                    .Int(r.y)
+                    .Int(r.open ? 1 : 0)
+                    .Int(r.colour)
+                    .Value(r.value));
             meter.Reach(i);
         }
     }
