@@ -30,16 +30,32 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace zorvi;
 
-double Seconds(Clock::time_point a) {
-    return std::chrono::duration<double>(Clock::now() - a).count();
-}
-
 double CpuSeconds() {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
            static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
+
+// Wall-clock and processor time (all threads) since the last lap.
+struct Timing {
+    double wall, cpu;
+};
+class Timer {
+  public:
+    Timing Lap() {
+        const auto now = Clock::now();
+        const double cpu = CpuSeconds();
+        const Timing t{std::chrono::duration<double>(now - wall_).count(), cpu - cpu_};
+        wall_ = now;
+        cpu_ = cpu;
+        return t;
+    }
+
+  private:
+    Clock::time_point wall_ = Clock::now();
+    double cpu_ = CpuSeconds();
+};
 
 double PeakMegabytes() {
     rusage ru{};
@@ -87,9 +103,9 @@ void RunCase(const Case& c, int values, const Options& o, int argc, char** argv)
         doc.params.Prob.SetReal(nullptr, c.p);
         doc.SetSeedSource([] { return 20261215u; });
         doc.seed = doc.ReseedGenerator();
-        auto start = Clock::now();
+        Timer timer;
         if (!doc.RunSimulation()) _exit(1);
-        const double run = Seconds(start);
+        const Timing run = timer.Lap();
         ViewSettings settings;
         settings.Set(ViewSettings::kDrawDual, c.dual);
         settings.Set(ViewSettings::kShowProbability, values);
@@ -98,31 +114,33 @@ void RunCase(const Case& c, int values, const Options& o, int argc, char** argv)
         CountingStatus status;
         LatticeGeometry g;
         LatticePainter::ComputeGeometry(g, doc, settings);
-        // Filling the bytes of a picture of the same size: the floor of any drawing.
-        start = Clock::now();
+        // Filling the bytes of a picture of the same size, allocated as the pictures are: the
+        // floor of any drawing.
+        timer.Lap();
         {
-            QImage bytes(g.W, g.H, QImage::Format_RGB888);
+            QImage bytes = PictureRenderer::Allocate(g.W, g.H);
             bytes.fill(QColor(254, 255, 254));
         }
-        const double fill = Seconds(start);
-        double before = -1;
+        const Timing fill = timer.Lap();
+        Timing before{-1, -1};
         if (o.reference) {
             PictureRenderer::SetStamping(false);
-            start = Clock::now();
+            timer.Lap();
             QImage image = PictureRenderer::Render(doc, settings, g, &status);
-            before = Seconds(start);
+            before = timer.Lap();
             if (image.isNull()) _exit(2);
         }
         PictureRenderer::SetStamping(true);
-        start = Clock::now();
-        const double cpu0 = CpuSeconds();
+        timer.Lap();
         QImage image = PictureRenderer::Render(doc, settings, g, &status);
-        const double after = Seconds(start);
-        const double cpu = CpuSeconds() - cpu0;
+        const Timing after = timer.Lap();
         if (image.isNull()) _exit(2);
-        std::printf("%-27s %-6s %5d x %-5d %7.2f %7.2f %9.2f %7.2f %7.2f %7.2f %7.0f\n", c.name,
-                    values ? "value" : "colour", g.W, g.H, run, fill, before, after, cpu,
-                    after / run, PeakMegabytes());
+        std::printf(
+            "%-27s %-6s %5d x %-5d %7.2f %7.2f %9.2f %7.2f %6.2f %6.2f | %6.2f %6.2f %6.2f %6.2f "
+            "%7.0f\n",
+            c.name, values ? "value" : "colour", g.W, g.H, run.wall, fill.wall, before.wall,
+            after.wall, after.wall / run.wall, after.wall / fill.wall, run.cpu, fill.cpu,
+            before.cpu, after.cpu, PeakMegabytes());
         std::fflush(stdout);
         _exit(0);
     }
@@ -151,13 +169,13 @@ int main(int argc, char** argv) {
     };
     std::printf(
         "N = %d, unit length %d (0: default), drawing threads %d (0: one per core)\n"
-        "run = the run's own time; fill = filling the picture's bytes; QPainter = the picture "
-        "drawn\n"
-        "element by element through QPainter (before); stamp = with stamps (now); ratio = stamp / "
-        "run\n",
+        "run = the run's own time; fill = filling the picture's bytes; QPainter = the picture\n"
+        "drawn element by element through QPainter (before); stamp = with stamps (now);\n"
+        "/run, /fill = stamp over run and over fill; after | the processor times (all threads)\n",
         o.n, o.unitLength, o.threads);
-    std::printf("%-27s %-6s %13s %7s %7s %9s %7s %7s %7s %7s\n", "picture", "show", "size", "run s",
-                "fill s", "QPainter s", "stamp s", "cpu s", "ratio", "peak MB");
+    std::printf("%-27s %-6s %13s %7s %7s %9s %7s %6s %6s | %6s %6s %6s %6s %7s\n", "picture",
+                "show", "size", "run s", "fill s", "QPainter s", "stamp s", "/run", "/fill", "run",
+                "fill", "QPaint", "stamp", "peak MB");
     for (int values : {0, 1}) {
         if (!display.empty() && display != (values ? "value" : "colour")) continue;
         for (const Case& c : cases)

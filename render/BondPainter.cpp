@@ -1,6 +1,8 @@
 #include "BondPainter.h"
 
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -26,13 +28,27 @@ int TruncInt(double v) {
 }  // namespace
 
 std::string ValueText(double value, int factor) {
-    char buf[64];
-    if (factor == 1)
-        std::snprintf(buf, sizeof buf, "%0.3f", value);
-    else if (factor == 2)
-        std::snprintf(buf, sizeof buf, "%d", TruncInt(value * 2));
-    else
-        std::snprintf(buf, sizeof buf, "%d", TruncInt(factor * value + 1));
+    if (factor == 2) return std::to_string(TruncInt(value * 2));
+    if (factor != 1) return std::to_string(TruncInt(factor * value + 1));
+    // "%0.3f" without printf, which costs more than the rest of a value's drawing, where the
+    // rounding is plain: value x 1000 lies well away from a half (its error is far below 1e-9).
+    const double scaled = value * 1000;
+    if (!std::signbit(value) && scaled < 1e9) {
+        const double whole = std::floor(scaled);
+        const double part = scaled - whole;
+        if (std::fabs(part - 0.5) > 1e-6) {
+            const auto k = static_cast<std::int64_t>(whole) + (part > 0.5 ? 1 : 0);
+            std::string text = std::to_string(k / 1000);
+            const auto thousandths = static_cast<int>(k % 1000);
+            text += '.';
+            text += static_cast<char>('0' + thousandths / 100);
+            text += static_cast<char>('0' + thousandths / 10 % 10);
+            text += static_cast<char>('0' + thousandths % 10);
+            return text;
+        }
+    }
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%0.3f", value);
     return buf;
 }
 

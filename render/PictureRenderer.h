@@ -46,6 +46,10 @@ class PictureRenderer {
     static void SetThreads(int threads);
     static int Threads();
 
+    // A w x h image at 24 bits per pixel, else at 16, with its pixels not yet written (in huge
+    // pages where the system has them); null when neither fits the memory budget.
+    static QImage Allocate(int w, int h);
+
     // Bytes an image of w x h needs at 24 bits per pixel (rows padded to 4 bytes).
     static std::uint64_t ImageBytes(std::int64_t w, std::int64_t h);
     // Whether an image of w x h can be had: positive sizes within Qt's limits and within

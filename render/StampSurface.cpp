@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace zorvi {
 
@@ -337,30 +338,67 @@ Rgb StampSurface::SetBkColor(Rgb colour) {
     return reference_.SetBkColor(colour);
 }
 
-bool StampSurface::DrawCell(int x, int y, const std::string& utf8) {
-    const QImage* cell = reference_.TextCell(utf8);
-    if (!cell) return false;
-    auto it = cells_.find(cell);
-    if (it == cells_.end()) {
-        // Converted once to the image's format by QPainter, as the reference copies it.
-        Cell converted{QImage(cell->size(), format_)};
-        {
-            QPainter p(&converted.pixels);
-            p.drawImage(0, 0, *cell);
-        }
-        it = cells_.emplace(cell, std::move(converted)).first;
+std::uint64_t StampSurface::PackedText(const std::string& utf8) const {
+    constexpr std::string_view kSymbols = "0123456789.-";
+    if (bkMode_ != BkMode::Opaque || utf8.size() > 8) return 0;
+    std::uint64_t key = std::uint64_t{1} << 63 | std::uint64_t{bk_.r} << 48 |
+                        std::uint64_t{bk_.g} << 40 | std::uint64_t{bk_.b} << 32;
+    int shift = 0;
+    for (char c : utf8) {
+        const std::size_t code = kSymbols.find(c);
+        if (code == std::string_view::npos) return 0;
+        key |= static_cast<std::uint64_t>(code + 1) << shift;
+        shift += 4;
     }
-    const QImage& pixels = it->second.pixels;
-    const QPoint origin = reference_.TextCellOrigin(x, y, pixels.width());
-    const QRect r = QRect(origin, pixels.size()).intersected(clip_);
+    return key;
+}
+
+StampSurface::PackedCell& StampSurface::PackedSlot(std::uint64_t key) {
+    if (packedCells_.empty()) packedCells_.resize(std::size_t{1} << kPackedBits);
+    const std::size_t mask = packedCells_.size() - 1;
+    for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> (64 - kPackedBits);; i = (i + 1) & mask) {
+        PackedCell& slot = packedCells_[i];
+        if (slot.key == key || slot.key == 0) return slot;
+    }
+}
+
+bool StampSurface::DrawCell(int x, int y, const std::string& utf8) {
+    const std::uint64_t packed = PackedText(utf8);
+    PackedCell* slot = packed != 0 ? &PackedSlot(packed) : nullptr;
+    const Cell* cell = slot ? slot->cell : nullptr;
+    if (!cell) {
+        const QImage* source = reference_.TextCell(utf8);
+        if (!source) return false;
+        auto it = cells_.find(source);
+        if (it == cells_.end()) {
+            // Converted once to the image's format by QPainter, as the reference copies it.
+            QImage pixels(source->size(), format_);
+            {
+                QPainter p(&pixels);
+                p.drawImage(0, 0, *source);
+            }
+            const uchar* bits = pixels.constBits();
+            const qsizetype stride = pixels.bytesPerLine();
+            const QSize size = pixels.size();
+            it = cells_.emplace(source, Cell{std::move(pixels), bits, stride, size}).first;
+        }
+        cell = &it->second;
+        // The table is kept at most half full, so that a free slot ends every search.
+        if (slot && packedUsed_ < packedCells_.size() / 2) {
+            *slot = {packed, cell};
+            ++packedUsed_;
+        }
+    }
+    const QPoint origin = reference_.TextCellOrigin(x, y, cell->size.width());
+    const QRect r = QRect(origin, cell->size).intersected(clip_);
     if (r.isEmpty()) return true;
     const auto bytes =
         static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(bytesPerPixel_);
-    for (int row = r.top(); row <= r.bottom(); ++row)
-        std::memcpy(bits_ + row * stride_ + static_cast<qsizetype>(r.left()) * bytesPerPixel_,
-                    pixels.constScanLine(row - origin.y()) +
-                        static_cast<qsizetype>(r.left() - origin.x()) * bytesPerPixel_,
-                    bytes);
+    const uchar* from = cell->bits + (r.top() - origin.y()) * cell->stride +
+                        static_cast<qsizetype>(r.left() - origin.x()) * bytesPerPixel_;
+    uchar* to = bits_ + r.top() * stride_ + static_cast<qsizetype>(r.left()) * bytesPerPixel_;
+    for (int row = r.top(); row <= r.bottom(); ++row, from += cell->stride, to += stride_)
+        std::memcpy(to, from, bytes);
     return true;
 }
 

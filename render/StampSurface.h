@@ -58,7 +58,10 @@ class StampSurface final : public Surface {
 
     TextAlign SetTextAlign(TextAlign align) override { return reference_.SetTextAlign(align); }
     Rgb SetBkColor(Rgb colour) override;
-    BkMode SetBkMode(BkMode mode) override { return reference_.SetBkMode(mode); }
+    BkMode SetBkMode(BkMode mode) override {
+        bkMode_ = mode;
+        return reference_.SetBkMode(mode);
+    }
     void TextOut(int x, int y, const std::string& utf8) override;
     void TextOutOpaque(int x, int y, const LogicalRect& box, const std::string& utf8) override;
 
@@ -89,9 +92,13 @@ class StampSurface final : public Surface {
         int width;
         Rgb colour;
     };
-    // A text cell converted to the image's format.
+    // A text cell converted to the image's format, with its rows and size at hand (the
+    // image's own data lies elsewhere in memory: a value picture reads it per element).
     struct Cell {
         QImage pixels;
+        const uchar* bits;
+        qsizetype stride;
+        QSize size;
     };
 
     // The mask of key, drawn on first use by `draw` on a mask surface that maps like this
@@ -108,6 +115,9 @@ class StampSurface final : public Surface {
     std::uint32_t Pixel(Rgb colour);
     void Fill(int x0, int y0, int x1, int y1, std::uint32_t pixel);
     bool DrawCell(int x, int y, const std::string& utf8);
+    // A short text of digits, points and minus signs with the background colour in one
+    // number, the key of the cells of value texts; 0 for any other text.
+    std::uint64_t PackedText(const std::string& utf8) const;
 
     QPainter& painter_;
     QPainterSurface reference_;
@@ -125,6 +135,7 @@ class StampSurface final : public Surface {
     Pen pen_ = kDefaultPen;
     Brush brush_ = kDefaultBrush;
     Rgb bk_ = kWhite;
+    BkMode bkMode_ = BkMode::Opaque;
     LatticePoint current_{};
     std::unordered_map<Key, std::unique_ptr<Mask>, KeyHash> masks_;
     // The last shapes used, looked at before the table (a picture alternates between few).
@@ -132,6 +143,17 @@ class StampSurface final : public Surface {
     std::size_t recentNext_ = 0;
     std::unordered_map<std::uint32_t, std::uint32_t> pixels_;
     std::unordered_map<const QImage*, Cell> cells_;
+    // The cells of the value texts by PackedText, in an open table small enough to stay in
+    // the processor's cache: looked up per element, without building the reference surface's
+    // string key or visiting a node of a map.
+    struct PackedCell {
+        std::uint64_t key = 0;  // 0: free
+        const Cell* cell = nullptr;
+    };
+    static constexpr int kPackedBits = 12;
+    std::vector<PackedCell> packedCells_;
+    std::size_t packedUsed_ = 0;
+    PackedCell& PackedSlot(std::uint64_t key);
     std::int64_t stamped_ = 0;
     std::int64_t painted_ = 0;
 };

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
 #include "BondPainter.h"
 #include "ClusterFinder.h"
 #include "ColourScheme.h"
@@ -53,12 +58,47 @@ TEST(ValueText, Table) {
         const char* text;
     };
     const Case cases[] = {
-        {0.12345, 1, "0.123"}, {0.9999, 1, "1.000"}, {0.0, 1, "0.000"}, {0.4999, 2, "0"}, {0.5, 2, "1"},
-        {0.999, 2, "1"},       {0.999, 6, "6"},      {0.0, 6, "1"},     {0.5, 6, "4"},   {0.7, 0, "1"},
-        {0.7, 100, "71"},      {0.3, 3, "1"},        {0.34, 3, "2"},  {0.5, -4, "-1"},
+        {0.12345, 1, "0.123"},
+        {0.9999, 1, "1.000"},
+        {0.0, 1, "0.000"},
+        {0.4999, 2, "0"},
+        {0.5, 2, "1"},
+        {0.999, 2, "1"},
+        {0.999, 6, "6"},
+        {0.0, 6, "1"},
+        {0.5, 6, "4"},
+        {0.7, 0, "1"},
+        {0.7, 100, "71"},
+        {0.3, 3, "1"},
+        {0.34, 3, "2"},
+        {0.5, -4, "-1"},
         {1.0, 2147483647, "2147483647"},  // saturates instead of overflowing
     };
-    for (const Case& c : cases) EXPECT_EQ(ValueText(c.value, c.factor), c.text) << c.value << " f=" << c.factor;
+    for (const Case& c : cases)
+        EXPECT_EQ(ValueText(c.value, c.factor), c.text) << c.value << " f=" << c.factor;
+}
+
+// Three decimals are written as printf writes them, halves and the values next to them
+// included (0.0005 lies below a half in binary, 0.0625 x 1000 is one exactly).
+TEST(ValueText, ThreeDecimalsAsPrintfWritesThem) {
+    std::vector<double> values = {0.0005, 0.0015,       0.0625, 0.1235,       0.9995,
+                                  1.0,    -0.0,         -0.25,  1e6 + 0.0005, 123456.789,
+                                  5e300,  std::nan(""), 1e-320};
+    for (int k = 0; k <= 2000; ++k) {
+        const double half = (k + 0.5) / 1000;
+        values.insert(values.end(),
+                      {half, std::nextafter(half, 0.0), std::nextafter(half, 1.0), k / 1000.0});
+    }
+    std::uint64_t state = 88172645463325252ull;
+    for (int k = 0; k < 100000; ++k) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        values.push_back(static_cast<double>(state >> 11) / 9007199254740992.0);
+    }
+    char expected[512];
+    for (double v : values) {
+        std::snprintf(expected, sizeof expected, "%0.3f", v);
+        ASSERT_EQ(ValueText(v, 1), expected) << v;
+    }
 }
 
 TEST(BondPainter, OpenBondsInTheirClusterPenClosedOnesLeftOut) {
@@ -118,7 +158,8 @@ TEST(BondPainter, ColourDisplayDrawsOnlyBondsWithAnEndInside) {
     std::size_t want = 0;
     for (std::int64_t i = 0; i < doc->elementCount; ++i) {
         const BondRecord r = doc->bonds[i];
-        if (box.Contains(g.Point(r.end1.x, r.end1.y)) || box.Contains(g.Point(r.end2.x, r.end2.y))) ++want;
+        if (box.Contains(g.Point(r.end1.x, r.end1.y)) || box.Contains(g.Point(r.end2.x, r.end2.y)))
+            ++want;
     }
     EXPECT_EQ(Lines(s).size(), want);
     EXPECT_EQ(want, 24u);  // 12 inside the 3 x 3 block of points, 12 leaving it
@@ -126,7 +167,8 @@ TEST(BondPainter, ColourDisplayDrawsOnlyBondsWithAnEndInside) {
 
 TEST(BondPainter, ValueDisplayDrawsEveryBondGrayWithItsValue) {
     TestDoc doc(1, 1, 9, 0.5);  // carpet: the masked bonds carry 1.1 and get no text
-    const ViewSettings v = Settings({{ViewSettings::kShowProbability, 1}, {ViewSettings::kShowProbabilityFactor, 6}});
+    const ViewSettings v =
+        Settings({{ViewSettings::kShowProbability, 1}, {ViewSettings::kShowProbabilityFactor, 6}});
     const LatticeGeometry g = GeometryOf(*doc, v);
     RecordingSurface s;
     s.SetClipBox({0, 1, 1, 0});  // no visibility test in value display
@@ -170,7 +212,8 @@ TEST(SitePainter, FaceShapes) {
     const LatticePoint p{100, 100};
     EXPECT_EQ(SitePainter::Box(p, 20), (LogicalRect{80, 120, 121, 80}));
     const auto h = SitePainter::Hexagon(p, 20);
-    const std::array<LatticePoint, 6> hex = {{{80, 112}, {100, 124}, {120, 112}, {120, 87}, {100, 75}, {80, 87}}};
+    const std::array<LatticePoint, 6> hex = {
+        {{80, 112}, {100, 124}, {120, 112}, {120, 87}, {100, 75}, {80, 87}}};
     EXPECT_EQ(h, hex);
     const std::array<LatticePoint, 3> down = {{{65, 120}, {134, 120}, {100, 60}}};
     const std::array<LatticePoint, 3> up = {{{65, 80}, {100, 140}, {134, 80}}};
@@ -256,7 +299,8 @@ TEST(SitePainter, DualFacesByLatticeKind) {
 
 TEST(SitePainter, ValueDisplayWhiteFacesFramesAndOpaqueTexts) {
     TestDoc doc(1, 0, 9, 0.5);  // carpet sites: masked ones get a face but no text
-    const ViewSettings v = Settings({{ViewSettings::kShowProbability, 1}, {ViewSettings::kDrawDual, 0}});
+    const ViewSettings v =
+        Settings({{ViewSettings::kShowProbability, 1}, {ViewSettings::kDrawDual, 0}});
     const LatticeGeometry g = GeometryOf(*doc, v);
     const int e = g.e();
     RecordingSurface s;
@@ -327,8 +371,10 @@ TEST(LatticePainter, Captions) {
         const char* caption;
     };
     const Case cases[] = {
-        {0, 1, 25, 0.5, 0, 1, "Square lattice, Coordinate: 0 - 25, Bond percolation; open <= 0.500000"},
-        {1, 0, 27, 0.59, 0, 1, "Sierpinski carpet lattice, Coordinate: 0 - 27, Site percolation; open <= 0.590000"},
+        {0, 1, 25, 0.5, 0, 1,
+         "Square lattice, Coordinate: 0 - 25, Bond percolation; open <= 0.500000"},
+        {1, 0, 27, 0.59, 0, 1,
+         "Sierpinski carpet lattice, Coordinate: 0 - 27, Site percolation; open <= 0.590000"},
         {2, 1, 10, 0.35, 1, 1, "triangular lattice, Coordinate: 0 - 10, Bond percolation"},
         {3, 0, 10, 0.7, 1, 2, "Honeycomb lattice, Coordinate: 0 - 10, Site percolation (0 or 1)"},
         {3, 1, 10, 0.7, 1, 6, "Honeycomb lattice, Coordinate: 0 - 10, Bond percolation (1 - 6)"},

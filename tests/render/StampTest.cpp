@@ -108,6 +108,26 @@ TEST(Stamp, WholePicturesEqualTheQPainterPictures) {
     }
 }
 
+// Every unit length from 1 to 20 on every lattice and kind: the shapes' steps change with
+// each, and triangular rows alternate between two of them. Colour modes, dual faces, value
+// displays and threads take turns along the sweep.
+TEST(Stamp, EveryUnitLengthFromOneToTwentyMatchesQPainter) {
+    int turn = 0;
+    for (int kind = 0; kind < 4; ++kind)
+        for (int mode = 0; mode < 2; ++mode)
+            for (int unit = 1; unit <= 20; ++unit, ++turn) {
+                const Case c{kind,        mode,     kind == 1 ? 9 : 7,          0.6,
+                             unit,        turn % 4, turn % 3 == 0 && mode == 0, (turn / 4) % 3,
+                             1 + turn % 2};
+                TestDoc doc(c.kind, c.mode, c.n, c.p);
+                const ViewSettings v = SettingsOf(c);
+                const QImage reference = Draw(*doc, v, false, c.threads);
+                const QImage stamped = Draw(*doc, v, true, c.threads);
+                ASSERT_FALSE(reference.isNull()) << Describe(c);
+                EXPECT_EQ(Difference(reference, stamped), "") << Describe(c);
+            }
+}
+
 // With too little memory for 24 bits a pixel the picture falls back to 16, in both paths.
 TEST(Stamp, SixteenBitPicturesEqualTheQPainterPictures) {
     const Case cases[] = {
