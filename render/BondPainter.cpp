@@ -78,9 +78,7 @@ void BondPainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
     const bool values = settings.ShowProbability() != 0;
     const int factor = settings.ShowProbabilityFactor();
 
-    // Values are drawn for every element; colours only where an element's point is visible.
-    const auto runs = values ? std::vector<std::pair<std::int64_t, std::int64_t>>{{0, count}}
-                             : LatticePainter::VisibleRuns(layout, geometry, visible);
+    const auto runs = LatticePainter::RunsToDraw(values, count, layout, geometry, visible);
     for (const auto& [from, to] : runs)
         for (std::int64_t k = from; k < to; ++k) {
             if (status) status->StepProgress(k, count);

@@ -45,6 +45,13 @@ void LatticePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSett
         SitePainter::Draw(surface, doc, settings, geometry, status, colours);
 }
 
+std::vector<std::pair<std::int64_t, std::int64_t>> LatticePainter::RunsToDraw(
+    bool values, std::int64_t count, const LatticeLayout& layout, const LatticeGeometry& geometry,
+    const LogicalRect& visible) {
+    if (values) return {{0, count}};
+    return VisibleRuns(layout, geometry, visible);
+}
+
 std::vector<std::pair<std::int64_t, std::int64_t>> LatticePainter::VisibleRuns(
     const LatticeLayout& layout, const LatticeGeometry& geometry, const LogicalRect& visible) {
     // The points of lattice row j lie between the rows' lowest and highest y, both growing

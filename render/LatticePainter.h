@@ -43,6 +43,11 @@ class LatticePainter {
     // there, in array order. Sites form one block of rows, bonds two (horizontal, crossing).
     static std::vector<std::pair<std::int64_t, std::int64_t>> VisibleRuns(
         const LatticeLayout& layout, const LatticeGeometry& geometry, const LogicalRect& visible);
+    // The runs a painter walks: all count elements when values are shown, each drawn
+    // whatever part of the picture is visible, else VisibleRuns.
+    static std::vector<std::pair<std::int64_t, std::int64_t>> RunsToDraw(
+        bool values, std::int64_t count, const LatticeLayout& layout,
+        const LatticeGeometry& geometry, const LogicalRect& visible);
 
     // The printed caption line, e.g.
     // "Square lattice, Coordinate: 0 - 25, Bond percolation; open <= 0.500000".

@@ -147,9 +147,7 @@ void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
     const LatticeLayout& layout = lattice.Layout();
     const bool isSites = !doc.sites.empty();
     const std::int64_t count = doc.elementCount;
-    // Values are drawn for every element; colours only where an element's point is visible.
-    const auto runs = values ? std::vector<std::pair<std::int64_t, std::int64_t>>{{0, count}}
-                             : LatticePainter::VisibleRuns(layout, geometry, visible);
+    const auto runs = LatticePainter::RunsToDraw(values, count, layout, geometry, visible);
     for (const auto& [from, to] : runs)
         for (std::int64_t k = from; k < to; ++k) {
             if (status) status->StepProgress(k, count);

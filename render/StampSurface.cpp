@@ -262,7 +262,8 @@ void StampSurface::Polyline(const LatticePoint* points, std::size_t count) {
     current_ = points[count - 1];
 }
 
-void StampSurface::Rectangle(int left, int top, int right, int bottom) {
+template <class Draw>
+void StampSurface::BoxShape(Shape shape, int left, int top, int right, int bottom, Draw draw) {
     const QRect r =
         QRect(reference_.ToDevice(left, top), reference_.ToDevice(right, bottom)).normalized();
     // QRect(p, q) spans p..q inclusive: the right and bottom device edges are excluded below.
@@ -270,31 +271,22 @@ void StampSurface::Rectangle(int left, int top, int right, int bottom) {
     if (w <= 0 || h <= 0) return;
     const int reach = Reach();
     if (!r.adjusted(-reach, -reach, reach, reach).intersects(clip_)) return;
-    Key key = ShapeKey(kRect, true);
+    Key key = ShapeKey(shape, true);
     key[4] = w;
     key[5] = h;
-    const Mask& mask =
-        MaskOf(key, r.topLeft(), r, [&](Surface& s) { s.Rectangle(left, top, right, bottom); });
-    if (Stamp(mask, r.topLeft())) return;
+    if (Stamp(MaskOf(key, r.topLeft(), r, draw), r.topLeft())) return;
     SyncReference();
-    reference_.Rectangle(left, top, right, bottom);
+    draw(reference_);
+}
+
+void StampSurface::Rectangle(int left, int top, int right, int bottom) {
+    BoxShape(kRect, left, top, right, bottom,
+             [&](Surface& s) { s.Rectangle(left, top, right, bottom); });
 }
 
 void StampSurface::Ellipse(int left, int top, int right, int bottom) {
-    const QRect r =
-        QRect(reference_.ToDevice(left, top), reference_.ToDevice(right, bottom)).normalized();
-    const int w = r.width() - 1, h = r.height() - 1;
-    if (w <= 0 || h <= 0) return;
-    const int reach = Reach();
-    if (!r.adjusted(-reach, -reach, reach, reach).intersects(clip_)) return;
-    Key key = ShapeKey(kEllipse, true);
-    key[4] = w;
-    key[5] = h;
-    const Mask& mask =
-        MaskOf(key, r.topLeft(), r, [&](Surface& s) { s.Ellipse(left, top, right, bottom); });
-    if (Stamp(mask, r.topLeft())) return;
-    SyncReference();
-    reference_.Ellipse(left, top, right, bottom);
+    BoxShape(kEllipse, left, top, right, bottom,
+             [&](Surface& s) { s.Ellipse(left, top, right, bottom); });
 }
 
 void StampSurface::Polygon(const LatticePoint* points, std::size_t count) {

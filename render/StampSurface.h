@@ -108,6 +108,10 @@ class StampSurface final : public Surface {
     // Writes mask at anchor in the selected pen and brush colours; false when it reaches past
     // the device (the caller draws through QPainter instead).
     bool Stamp(const Mask& mask, QPoint anchor);
+    // A rectangle or an ellipse in the box (left, top)-(right, bottom): stamped, else drawn by
+    // `draw` on the reference surface.
+    template <class Draw>
+    void BoxShape(Shape shape, int left, int top, int right, int bottom, Draw draw);
     void SyncReference();
     Key ShapeKey(Shape shape, bool brush) const;
     int Reach() const;
