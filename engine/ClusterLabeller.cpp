@@ -98,8 +98,7 @@ class LabelPass {
         if (first) points(band_.firstRow);
         if (last) points(band_.lastRow);
     }
-    template <const RowLinks&>
-    void BondRow(const Shape&, std::uint8_t*, std::uint8_t*, const Value*) {}
+    void Paint(std::uint8_t*, std::int32_t, Value) {}
 
   private:
     BandLabels& band_;
@@ -118,45 +117,19 @@ class PaintPass {
     void NoteKey(Value, std::int64_t) {}
     void NoteElements(Value, std::uint32_t, std::uint8_t) {}
     void SiteRun(std::uint8_t* row, const Run& r, std::uint8_t) {
-        std::memset(row + r.a, kOpen | r.value, static_cast<std::size_t>(r.b - r.a + 1));
+        Paint(row + r.a, r.b - r.a + 1, static_cast<Value>(r.value));
     }
     template <typename Points>
     void Row(bool, bool, Points&&) {}
-    // Every open horizontal bond of a row takes the colour of its left point, every open link
-    // down from it that of its upper point.
-    template <const RowLinks& L>
-    void BondRow(const Shape& s, std::uint8_t* hrow, std::uint8_t* cross, const Value* colour) {
-        const auto paint = [](std::uint8_t st, Value c) {
-            return (st & kOpen) ? static_cast<std::uint8_t>(kOpen | c) : st;
-        };
-        for (std::int64_t x = 0; x < s.horizontal; ++x) hrow[x] = paint(hrow[x], colour[x]);
-        if (!cross) return;
-        const auto n = static_cast<std::uint32_t>(s.linksPerRow);
-        const Value* upper = colour;
-        if constexpr (L.period > 1 || L.columns > 1) {
-            // The colour of each link's upper point, in link order, so the loop below is a
-            // plain blend of two rows.
-            spread_.resize(n + 1);
-            if constexpr (L.period == 2) {
-                for (std::uint32_t g = 0; 2 * g < n; ++g) {
-                    spread_[2 * g] = colour[g + L.upper[0]];
-                    spread_[2 * g + 1] = colour[g + L.upper[1]];
-                }
-            } else {
-                for (std::uint32_t j = 0; j < n; ++j)
-                    spread_[j] = colour[L.Upper(static_cast<std::int32_t>(j))];
-            }
-            upper = spread_.data();
-        } else {
-            upper += L.shift + L.upper[0];
-        }
-        for (std::uint32_t j = 0; j < n; ++j) cross[j] = paint(cross[j], upper[j]);
+    // Open elements take the colour of their unit: a site that of its run, a horizontal bond
+    // that of the points it joins, a link that of its upper point.
+    static void Paint(std::uint8_t* at, std::int32_t count, Value colour) {
+        std::memset(at, kOpen | colour, static_cast<std::size_t>(count));
     }
 
   private:
     const std::uint8_t* colourOf_;
     Label next_;
-    std::vector<Value> spread_;
 };
 
 // ---- site lattices -------------------------------------------------------------------
@@ -230,56 +203,15 @@ void SiteRows(std::uint8_t* st, const Shape& s, BandRunner::Rows rows, Pass& pas
 
 // ---- bond lattices -------------------------------------------------------------------
 
-// The even bits of x, packed into the low half.
-inline std::uint64_t EvenBits(std::uint64_t x) {
-    x &= 0x5555555555555555u;
-    x = (x | x >> 1) & 0x3333333333333333u;
-    x = (x | x >> 2) & 0x0F0F0F0F0F0F0F0Fu;
-    x = (x | x >> 4) & 0x00FF00FF00FF00FFu;
-    x = (x | x >> 8) & 0x0000FFFF0000FFFFu;
-    return (x | x >> 16) & 0xFFFFFFFFu;
-}
-// The low half of x spread over the even bits.
-inline std::uint64_t SpreadBits(std::uint64_t x) {
-    x &= 0xFFFFFFFFu;
-    x = (x | x << 16) & 0x0000FFFF0000FFFFu;
-    x = (x | x << 8) & 0x00FF00FF00FF00FFu;
-    x = (x | x << 4) & 0x0F0F0F0F0F0F0F0Fu;
-    x = (x | x << 2) & 0x3333333333333333u;
-    return (x | x << 1) & 0x5555555555555555u;
-}
-
-// The points of a row of `width` that a set link reaches from below: bit Upper(j) for every
-// set bit j, a word at a time.
-template <const RowLinks& L>
-void UpperPoints(const RowBits& links, std::int32_t width, RowBits& points) {
-    points.Clear(width);
-    const std::uint64_t* in = links.data();
-    std::uint64_t* out = points.data();
-    const std::size_t words = points.Words();
-    for (std::int32_t r = 0; r < L.period; ++r) {
-        const std::int32_t by = L.shift + L.upper[static_cast<std::size_t>(r)];
-        std::uint64_t last = 0;
-        for (std::size_t k = 0; k < words; ++k) {
-            std::uint64_t m;
-            if constexpr (L.period == 2)
-                m = EvenBits(in[2 * k] >> r) | EvenBits(in[2 * k + 1] >> r) << 32;
-            else if constexpr (L.columns == 2)
-                m = SpreadBits(in[k / 2] >> (k % 2 * 32));
-            else
-                m = in[k];
-            out[k] |= by == 0 ? m : (m << by | last >> (64 - by));
-            last = m;
-        }
-    }
-}
-
 // Points are labelled for the bonds they hold: a point of row y gets a value when an open
 // horizontal bond or an open link down to row y-1 meets it. The points joined by open
-// horizontal bonds form a unit; a unit takes the values of the points its open links reach
-// below, and starts a cluster when none of them has one yet. A point below that has none
-// (its only open bonds lead up) takes the unit's value then, so the next unit reaching it
-// joins the same cluster; on a band's first row every point below counts as such a point.
+// horizontal bonds form a unit, and so does every other point with an open link down; units
+// are taken left to right. A unit takes the values of the points its open links reach below,
+// and starts a cluster when none of them has one yet. A point below that has none (its only
+// open bonds lead up) takes the unit's value then, so the next unit reaching it joins the same
+// cluster; on a band's first row every point below counts as such a point. Only open bonds
+// are visited: the gaps between runs of open horizontal bonds are searched for open links a
+// word of bits at a time.
 template <int K, typename Pass>
 void BondRows(std::uint8_t* st, const Shape& s, BandRunner::Rows rows, Pass& pass,
               const Tick& tick) {
@@ -288,7 +220,7 @@ void BondRows(std::uint8_t* st, const Shape& s, BandRunner::Rows rows, Pass& pas
     std::vector<Value> pa(w + 1, Pass::kEmpty), pb(w + 1, Pass::kEmpty);  // one spare at the end
     Value* prev = pa.data();
     Value* cur = pb.data();
-    RowBits hbits, down, reached;
+    RowBits hbits, down;
     RowRuns runs;
     for (std::int32_t y = rows.y0; y < rows.y1; ++y) {
         std::uint8_t* hrow = s.HorizontalRow(st, y);
@@ -298,9 +230,11 @@ void BondRows(std::uint8_t* st, const Shape& s, BandRunner::Rows rows, Pass& pas
         std::fill(cur, cur + w, Pass::kEmpty);
         const std::uint8_t fh = s.RowFlags(y), fd = s.LinkFlags(y);
         std::uint8_t* cross = y > 0 ? st + s.CrossBase(y - 1) : nullptr;
+        if (cross) down.Load(cross, s.linksPerRow);
         WithLinksBelow<K>(y, [&](auto parity) {
             static constexpr const RowLinks& L = kLinks<K, decltype(parity)::value>;
             const std::int64_t cbase = cross ? cross - st : 0;
+            const std::int32_t lastLink = s.linksPerRow - 1;
             std::uint32_t links = 0;
             // The open link j down from the unit with value v.
             auto link = [&](Value v, std::int32_t j) {
@@ -312,18 +246,38 @@ void BondRows(std::uint8_t* st, const Shape& s, BandRunner::Rows rows, Pass& pas
                     else
                         pass.NoteKey(v, cbase + j);
                     d = v;
-                    return v;
+                } else {
+                    v = pass.Meet(v, d);
                 }
-                return pass.Meet(v, d);
+                pass.Paint(cross + j, 1, v);
+                return v;
             };
-            if (cross) down.Load(cross, s.linksPerRow);
+            // Points from..to meet no open horizontal bond: each one with open links down is a
+            // unit of its own.
+            auto singles = [&](std::int32_t from, std::int32_t to) {
+                if (!cross || to < from) return;
+                const std::int32_t j1 = std::min(L.LastUpperTo(to), lastLink);
+                std::int32_t at = -1;
+                Value v = Pass::kEmpty;
+                down.ForEach(L.FirstUpperFrom(from), j1, [&](std::int32_t j) {
+                    const std::int32_t u = L.Upper(j);
+                    if (u != at) {
+                        if (at >= 0) cur[at] = v, pass.NoteElements(v, links, fd);
+                        at = u, v = Pass::kEmpty, links = 0;
+                    }
+                    v = link(v, j);
+                });
+                if (at >= 0) cur[at] = v, pass.NoteElements(v, links, fd);
+            };
+            std::int32_t next = 0;       // the first point not yet in a unit
             for (const Run& r : runs) {  // bonds a..b join the points a..b+1
+                singles(next, r.a - 1);
                 Value v = Pass::kEmpty;
                 links = 0;
                 if (cross) {
-                    const std::int32_t j0 = L.FirstUpperFrom(r.a);
-                    const std::int32_t j1 = std::min(L.LastUpperTo(r.b + 1), s.linksPerRow - 1);
-                    down.ForEach(j0, j1, [&](std::int32_t j) { v = link(v, j); });
+                    const std::int32_t j1 = std::min(L.LastUpperTo(r.b + 1), lastLink);
+                    down.ForEach(L.FirstUpperFrom(r.a), j1,
+                                 [&](std::int32_t j) { v = link(v, j); });
                 }
                 if (v == Pass::kEmpty)
                     v = pass.New(hbase + r.a);
@@ -332,31 +286,10 @@ void BondRows(std::uint8_t* st, const Shape& s, BandRunner::Rows rows, Pass& pas
                 pass.NoteElements(v, static_cast<std::uint32_t>(r.b - r.a + 1) + links,
                                   static_cast<std::uint8_t>(fh | (links ? fd : 0)));
                 std::fill(cur + r.a, cur + r.b + 2, v);
+                pass.Paint(hrow + r.a, r.b - r.a + 1, v);
+                next = r.b + 2;
             }
-            // Single points with an open link down: points reached from below and in no run.
-            if (cross) {
-                UpperPoints<L>(down, s.width, reached);
-                const std::uint64_t* h = hbits.data();
-                std::uint64_t* p = reached.data();
-                std::uint64_t carry = 0;
-                for (std::size_t k = 0; k < reached.Words(); ++k) {
-                    p[k] &= ~(h[k] | (h[k] << 1) | carry);
-                    carry = h[k] >> 63;
-                }
-                reached.ForEach([&](std::int32_t x) {
-                    Value v = Pass::kEmpty;
-                    links = 0;
-                    for (std::int32_t r = 0; r < L.period; ++r) {
-                        const std::int32_t d = x - L.shift - L.upper[static_cast<std::size_t>(r)];
-                        if (d < 0 || d % L.columns != 0) continue;
-                        const std::int32_t j = d / L.columns * L.period + r;
-                        if (j < s.linksPerRow && down.Test(j)) v = link(v, j);
-                    }
-                    cur[x] = v;
-                    pass.NoteElements(v, links, fd);
-                });
-            }
-            pass.template BondRow<L>(s, hrow, cross, cur);
+            singles(next, s.width - 1);
         });
         pass.Row(y == rows.y0, y == rows.y1 - 1,
                  [&](std::vector<Label>& points) { points.assign(cur, cur + w); });
