@@ -27,7 +27,9 @@ std::string CZorviDoc::Title() const {
 }
 
 void CZorviDoc::DeleteContents() {
-    lattice_.Release();
+    // The arrays stay mapped: the next run, which follows at once, takes them again when its
+    // size is the same, and so skips the system's zero-fill of fresh pages.
+    lattice_.Clear();
     elementCount = 0;
     firstCrossBond = 0;
     ready = true;

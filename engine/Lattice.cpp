@@ -5,13 +5,19 @@
 namespace zorvi {
 
 bool Lattice::Allocate(const LatticeLayout& layout) {
-    Release();
     const auto n = static_cast<std::size_t>(layout.Count());
+    if (n > 0 && states_.size() == n) {
+        layout_ = layout;
+        fresh_ = false;
+        return true;
+    }
+    Release();
     if (!words_.Allocate(n) || !states_.Allocate(n)) {
         Release();
         return false;
     }
     layout_ = layout;
+    fresh_ = true;
     return true;
 }
 
@@ -19,6 +25,7 @@ void Lattice::Release() {
     words_.Release();
     states_.Release();
     layout_ = LatticeLayout();
+    fresh_ = false;
 }
 
 SiteRecord Lattice::Site(std::int64_t i) const {
@@ -47,7 +54,7 @@ std::int64_t Lattice::OpenLimit(double p) {
 
 void Lattice::Reopen(double p) {
     const std::int64_t limit = OpenLimit(p);
-    const std::size_t n = states_.size();
+    const auto n = static_cast<std::size_t>(Count());
     std::uint8_t* st = states_.data();
     const std::uint32_t* w = words_.data();
     if (limit < 0) {
@@ -65,7 +72,7 @@ void Lattice::ShiftColours(int steps) {
     steps = ((steps % 126) + 126) % 126;
     if (steps == 0) return;
     std::uint8_t* st = states_.data();
-    const std::size_t n = states_.size();
+    const auto n = static_cast<std::size_t>(Count());
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t s = st[i];
         if (s & kOpen) {

@@ -21,13 +21,22 @@ class Lattice {
     // Bytes per element held for the whole life of a run.
     static constexpr std::uint64_t kBytesPerElement = sizeof(std::uint32_t) + 1;
 
-    // Takes fresh, uninitialised arrays for layout; false when the memory cannot be had.
+    // Arrays for layout, their contents unspecified: the ones held already when they have
+    // exactly the elements layout needs (a new run of the same size then pays no fresh pages),
+    // otherwise new ones. False when the memory cannot be had.
     bool Allocate(const LatticeLayout& layout);
+    // Empties the lattice but keeps its arrays mapped for the next Allocate.
+    void Clear() { layout_ = LatticeLayout(); }
+    // Empties the lattice and gives its arrays back to the system.
     void Release();
+    // Elements the arrays held now have room for (0 when none are mapped).
+    std::int64_t Held() const { return static_cast<std::int64_t>(states_.size()); }
+    // True when the last Allocate mapped new arrays, whose pages are still untouched.
+    bool Fresh() const { return fresh_; }
 
     const LatticeLayout& Layout() const { return layout_; }
-    std::int64_t Count() const { return static_cast<std::int64_t>(states_.size()); }
-    bool Empty() const { return states_.empty(); }
+    std::int64_t Count() const { return layout_.Count(); }
+    bool Empty() const { return layout_.Count() == 0; }
 
     std::uint32_t* Words() { return words_.data(); }
     const std::uint32_t* Words() const { return words_.data(); }
@@ -60,6 +69,7 @@ class Lattice {
     LatticeLayout layout_;
     PageBuffer<std::uint32_t> words_;
     PageBuffer<std::uint8_t> states_;
+    bool fresh_ = false;
 };
 
 }  // namespace zorvi

@@ -1,12 +1,15 @@
 #include "LatticeBuilder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <new>
+#include <thread>
 
 #include "CarpetHoles.h"
 #include "Lattice.h"
 #include "MemoryProbe.h"
+#include "PageBuffer.h"
 #include "ProgressMeter.h"
 #include "RandomSource.h"
 #include "SimulationParameters.h"
@@ -29,8 +32,48 @@ class StageClock {
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
+// Fresh arrays are backed with memory on another core, a little ahead of the generator, so
+// the system's zero-fill of their pages is no longer on the generator's path.
+class Prefaulter {
+  public:
+    Prefaulter(Lattice& lattice, bool on) {
+        if (!on) return;
+        thread_ = std::thread([this, &lattice] { Run(lattice); });
+    }
+    ~Prefaulter() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    Prefaulter(const Prefaulter&) = delete;
+    Prefaulter& operator=(const Prefaulter&) = delete;
+    // The generator has written every element before i.
+    void Reached(std::int64_t i) { drawn_.store(i, std::memory_order_relaxed); }
+
+  private:
+    void Run(Lattice& lattice) {
+        constexpr std::int64_t kChunk = std::int64_t{1} << 20;
+        const std::int64_t count = lattice.Count();
+        for (std::int64_t i = 0; i < count && !stop_;) {
+            i = std::max(i, drawn_.load(std::memory_order_relaxed));
+            const std::int64_t end = std::min(count, i + kChunk);
+            if (i >= end) break;
+            const auto m = static_cast<std::size_t>(end - i);
+            if (!detail::Populate(lattice.Words() + i, m * sizeof(std::uint32_t)) ||
+                !detail::Populate(lattice.States() + i, m))
+                break;
+            i = end;
+        }
+    }
+
+    std::thread thread_;
+    std::atomic<std::int64_t> drawn_{0};
+    std::atomic<bool> stop_{false};
+};
+
 // Chunks of one progress step; within a chunk, blocks small enough to stay in cache.
-void DrawAndOpen(RandomSource& rng, Lattice& lattice, double p, ProgressMeter& meter) {
+void DrawAndOpen(RandomSource& rng, Lattice& lattice, double p, ProgressMeter& meter,
+                 bool prefault) {
+    Prefaulter ahead(lattice, prefault);
     const std::int64_t count = lattice.Count();
     const std::int64_t limit = Lattice::OpenLimit(p);
     std::uint32_t* words = lattice.Words();
@@ -40,6 +83,7 @@ void DrawAndOpen(RandomSource& rng, Lattice& lattice, double p, ProgressMeter& m
     for (std::int64_t i = 0; i < count; i += chunk) {
         meter.Reach(i);
         const std::int64_t end = std::min(count, i + chunk);
+        ahead.Reached(i);
         for (std::int64_t b = i; b < end; b += kBlock) {
             const auto m = static_cast<std::size_t>(std::min(kBlock, end - b));
             std::uint32_t* w = words + b;
@@ -116,13 +160,19 @@ LatticeBuilder::Result LatticeBuilder::Build(const SimulationParameters& params,
     const LatticeLayout layout(kind, n, bonds);
     const std::int64_t count = layout.Count();
 
-    // Obtain the array.
+    // Obtain the array: the one held already when it has room for exactly this run.
     meter.Reset();
     meter.SetStatus("メモリ確保中");
-    lattice.Release();
+    if (count <= 0 || lattice.Held() != count) lattice.Release();
+    lattice.Clear();
     if (count <= 0) return Result::NoElements;
-    if (!MemoryProbe::Fits(BytesNeeded(count)) || !lattice.Allocate(layout))
+    // Arrays held already are in use now; the check is for what the run needs besides them.
+    const std::uint64_t held =
+        static_cast<std::uint64_t>(lattice.Held()) * Lattice::kBytesPerElement;
+    if (!MemoryProbe::Fits(BytesNeeded(count) - held) || !lattice.Allocate(layout)) {
+        lattice.Release();
         return Result::NoMemory;
+    }
     clock.Lap("allocate");
 
     // Coordinates follow from the positions; the stage keeps its message and progress.
@@ -142,7 +192,9 @@ LatticeBuilder::Result LatticeBuilder::Build(const SimulationParameters& params,
     meter.Reset();
     meter.SetStatus("パーコレーション中");
     meter.Begin(count, 0);
-    DrawAndOpen(rng, lattice, params.P(), meter);
+    const bool prefault =
+        lattice.Fresh() && threads_ != 1 && std::thread::hardware_concurrency() > 1;
+    DrawAndOpen(rng, lattice, params.P(), meter, prefault);
     clock.Lap("percolate");
 
     meter.Reset();

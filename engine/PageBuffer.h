@@ -45,6 +45,10 @@ void* MapPages(std::size_t bytes);
 void UnmapPages(void* p, std::size_t bytes);
 // Asks for huge pages over the whole pages inside [p, p + bytes) (large vectors' storage).
 void AdviseHugePages(void* p, std::size_t bytes);
+// Has the system back the pages of [p, p + bytes), inside one mapping, with memory now, without
+// changing what they hold: another thread can pay the zero-fill of fresh pages ahead of the
+// one that writes them. False when the system cannot.
+bool Populate(void* p, std::size_t bytes);
 }  // namespace detail
 
 template <typename T>

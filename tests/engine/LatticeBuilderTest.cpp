@@ -197,3 +197,42 @@ TEST(LatticeBuilder, ARunThatDoesNotFitIsRefusedBeforeItStarts) {
     }
     MemoryProbe::SetSource({});
 }
+
+// A new run of the same size takes the arrays of the last one: nothing of the old run (carpet
+// holes, colours) may show through, and the budget check counts only what the run needs
+// besides the arrays it holds already.
+TEST(LatticeBuilder, ARunOfTheSameSizeReusesTheArraysAndChecksOnlyWhatItAdds) {
+    for (bool bonds : {false, true}) {
+        SCOPED_TRACE(bonds ? "bonds" : "sites");
+        Fixture reused(1, 40, bonds, 0.55), fresh(0, 40, bonds, 0.55);
+        ASSERT_TRUE(reused.Run());
+        const std::uint32_t* words = reused.doc.lattice().Words();
+        const std::int64_t count = reused.doc.elementCount;
+        const std::uint64_t arrays = static_cast<std::uint64_t>(count) * Lattice::kBytesPerElement;
+        const std::uint64_t extra = LatticeBuilder::BytesNeeded(count) - arrays;
+
+        // Room for the labelling's tables but not for new arrays: the same size runs, in the
+        // same memory, and gives exactly what a fresh document gives.
+        MemoryProbe::SetSource([extra] { return extra; });
+        reused.doc.params.LatticeType.SetInt(0);
+        reused.doc.DeleteContents();
+        reused.doc.nextColour = 1;
+        ASSERT_TRUE(reused.Run());
+        EXPECT_EQ(reused.doc.lattice().Words(), words);
+        EXPECT_FALSE(fresh.Run());
+        MemoryProbe::SetSource({});
+        ASSERT_TRUE(fresh.Run());
+        ASSERT_EQ(reused.doc.elementCount, fresh.doc.elementCount);
+        for (std::int64_t i = 0; i < count; ++i) {
+            ASSERT_EQ(reused.doc.lattice().Value(i), fresh.doc.lattice().Value(i)) << i;
+            ASSERT_EQ(reused.doc.lattice().IsOpen(i), fresh.doc.lattice().IsOpen(i)) << i;
+            ASSERT_EQ(reused.doc.lattice().Colour(i), fresh.doc.lattice().Colour(i)) << i;
+        }
+
+        // Another size needs new arrays, and the budget must hold them.
+        MemoryProbe::SetSource([extra] { return extra; });
+        reused.doc.params.Size.SetInt(41);
+        EXPECT_FALSE(reused.Run());
+        MemoryProbe::SetSource({});
+    }
+}
