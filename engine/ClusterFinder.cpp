@@ -6,34 +6,23 @@
 #include "ElementSet.h"
 #include "Lattice.h"
 #include "LatticeLayout.h"
+#include "LatticeTraits.h"
 #include "SimulationParameters.h"
 
 namespace zorvi {
 
 namespace {
 
-// Calls f(x', y') for every lattice point joined to (x, y): four neighbours on the square
-// and carpet lattices, six on the triangular one (its odd rows sit half a step to the right),
-// three on the honeycomb (up or down by the parity of x + y).
+// Calls f(x', y') for every lattice point joined to (x, y): its neighbours in the row and
+// the points the lattice's links reach in the rows above and below.
 template <class F>
-void ForNeighbours(int kind, int n, int x, int y, F&& f) {
-    if (kind == kHoneycomb) {
-        if (x > 0) f(x - 1, y);
-        if (x < 2 * n + 1) f(x + 1, y);
-        if ((x + y) % 2 == 1 && y > 0) f(x, y - 1);
-        if ((x + y) % 2 == 0 && y < n) f(x, y + 1);
-        return;
-    }
+void ForNeighbours(const LatticeLayout& layout, int x, int y, F&& f) {
+    const int width = layout.RowWidth();
     if (x > 0) f(x - 1, y);
-    if (x < n) f(x + 1, y);
-    if (y > 0) f(x, y - 1);
-    if (y < n) f(x, y + 1);
-    if (kind != kTriangular) return;
-    const int dx = y % 2 == 1 ? 1 : -1;  // the diagonal neighbours' side
-    const int xd = x + dx;
-    if (xd < 0 || xd > n) return;
-    if (y > 0) f(xd, y - 1);
-    if (y < n) f(xd, y + 1);
+    if (x < width - 1) f(x + 1, y);
+    const LatticeTraits& traits = TraitsOf(layout.Kind());
+    if (y > 0) traits.ForLinksDown(y, width, x, [&](int nx, int) { f(nx, y - 1); });
+    if (y < layout.N()) traits.ForLinksUp(y, width, x, [&](int nx, int) { f(nx, y + 1); });
 }
 
 enum : unsigned { kBottom = 1, kTop = 2, kLeft = 4, kRight = 8 };
@@ -41,14 +30,12 @@ enum : unsigned { kBottom = 1, kTop = 2, kLeft = 4, kRight = 8 };
 struct Walk {
     const Lattice& lattice;
     const LatticeLayout& layout;
-    int kind;
     int n;
     int lastColumn;
 
     explicit Walk(const Lattice& l)
         : lattice(l),
           layout(l.Layout()),
-          kind(l.Layout().Kind()),
           n(l.Layout().N()),
           lastColumn(l.Layout().RowWidth() - 1) {}
 
@@ -63,14 +50,14 @@ struct Walk {
         if (!layout.Bonds()) {
             std::int32_t x, y;
             layout.SiteAt(i, x, y);
-            ForNeighbours(kind, n, x, y, [&](int nx, int ny) { f(layout.SitePosition(nx, ny)); });
+            ForNeighbours(layout, x, y, [&](int nx, int ny) { f(layout.SitePosition(nx, ny)); });
             return;
         }
         std::int32_t ends[4];
         layout.BondEnds(i, ends[0], ends[1], ends[2], ends[3]);
         for (int e = 0; e < 4; e += 2) {
             const int x = ends[e], y = ends[e + 1];
-            ForNeighbours(kind, n, x, y, [&](int nx, int ny) {
+            ForNeighbours(layout, x, y, [&](int nx, int ny) {
                 const std::int64_t b = ClusterFinder::BondBetween(layout, x, y, nx, ny);
                 if (b >= 0 && b != i) f(b);
             });
@@ -120,7 +107,7 @@ bool Horizontal(unsigned e) {
 int ClusterFinder::Neighbours(const LatticeLayout& layout, std::int32_t x, std::int32_t y,
                               std::int32_t nx[6], std::int32_t ny[6]) {
     int count = 0;
-    ForNeighbours(layout.Kind(), layout.N(), x, y, [&](int a, int b) {
+    ForNeighbours(layout, x, y, [&](int a, int b) {
         nx[count] = a;
         ny[count] = b;
         ++count;
@@ -140,19 +127,11 @@ std::int64_t ClusterFinder::BondBetween(const LatticeLayout& layout, std::int32_
         std::swap(y1, y2);
     }
     if (y2 != y1 + 1) return -1;
-    const std::int64_t row = layout.FirstCrossBond() + std::int64_t{y1} * layout.CrossPerRow();
-    switch (layout.Kind()) {
-        case kHoneycomb:
-            if (x1 != x2 || (x1 + y1) % 2 != 0) return -1;
-            return row + (x1 - y1 % 2) / 2;
-        case kTriangular:
-            if (x1 == x2) return row + 2 * x1;
-            // Odd rows rise to the right, even rows to the left.
-            if (y1 % 2 == 1 ? x2 != x1 + 1 : x2 != x1 - 1) return -1;
-            return row + 2 * std::min(x1, x2) + 1;
-        default:
-            return x1 == x2 ? row + x1 : -1;
-    }
+    std::int64_t bond = -1;
+    TraitsOf(layout.Kind()).ForLinksUp(y1, layout.RowWidth(), x1, [&](int x, int j) {
+        if (x == x2) bond = layout.FirstCrossBond() + std::int64_t{y1} * layout.CrossPerRow() + j;
+    });
+    return bond;
 }
 
 ClusterInfo ClusterFinder::Find(const Lattice& lattice, std::int64_t i, ElementSet& members) {
@@ -191,7 +170,7 @@ SpanningInfo ClusterFinder::MarkSpanning(const Lattice& lattice, ElementSet& mas
             start(layout.SitePosition(x, y));
             return;
         }
-        ForNeighbours(walk.kind, walk.n, x, y, [&](int nx, int ny) {
+        ForNeighbours(layout, x, y, [&](int nx, int ny) {
             const std::int64_t b = BondBetween(layout, x, y, nx, ny);
             if (b >= 0) start(b);
         });

@@ -1,5 +1,7 @@
 #include "LatticeLayout.h"
 
+#include "LatticeTraits.h"
+
 namespace zorvi {
 
 std::int64_t LatticeLayout::BondCount(std::int32_t kind, std::int32_t n) {
@@ -55,25 +57,9 @@ void LatticeLayout::BondEnds(std::int64_t pos, std::int32_t& x1, std::int32_t& y
     const auto r = static_cast<std::int32_t>(q % w);
     y1 = y;
     y2 = y + 1;
-    switch (kind_) {
-        case 2:
-            if (r % 2 == 0 || r == 2 * n_) {  // vertical from (r/2, y)
-                x1 = x2 = r / 2;
-            } else if (y % 2 == 1) {  // odd rows rise to the right
-                x1 = r / 2;
-                x2 = x1 + 1;
-            } else {  // even rows rise to the left
-                x1 = r / 2 + 1;
-                x2 = r / 2;
-            }
-            return;
-        case 3:
-            x1 = x2 = (y % 2) + 2 * r;
-            return;
-        default:
-            x1 = x2 = r;
-            return;
-    }
+    const RowLinks& links = TraitsOf(kind_).Above(y);
+    x1 = links.Lower(r);
+    x2 = links.Upper(r);
 }
 
 SiteRecord LatticeLayout::SiteShape(std::int64_t pos) const {

@@ -74,6 +74,21 @@ struct LatticeTraits {
         return links[static_cast<std::size_t>(y & 1)];
     }
     constexpr const RowLinks& Below(std::int32_t y) const { return Above(y - 1); }
+
+    // Calls f(x2, j) for every link j joining point x of row y to point x2 of row y+1 (Up) or
+    // row y-1 (Down), in rows of `width` points; y is a row that has such a neighbour row.
+    template <typename F>
+    void ForLinksUp(std::int32_t y, std::int32_t width, std::int32_t x, F&& f) const {
+        const RowLinks& l = Above(y);
+        const std::int32_t a = l.LastLowerTo(x), b = l.Count(width) - 1;
+        for (std::int32_t j = l.FirstLowerFrom(x); j <= (a < b ? a : b); ++j) f(l.Upper(j), j);
+    }
+    template <typename F>
+    void ForLinksDown(std::int32_t y, std::int32_t width, std::int32_t x, F&& f) const {
+        const RowLinks& l = Below(y);
+        const std::int32_t a = l.LastUpperTo(x), b = l.Count(width) - 1;
+        for (std::int32_t j = l.FirstUpperFrom(x); j <= (a < b ? a : b); ++j) f(l.Lower(j), j);
+    }
 };
 
 // Square and carpet: (x, y)-(x, y+1). Triangular: the vertical link at 2x, then the diagonal,

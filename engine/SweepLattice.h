@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "LatticeLayout.h"
+#include "LatticeTraits.h"
 
 namespace zorvi {
 
@@ -52,30 +54,10 @@ class SweepLattice {
         }
         const std::uint32_t q = bond - firstCross_;
         const std::uint32_t y = q / crossPerRow_;
-        const std::uint32_t r = q - y * crossPerRow_;
-        const std::uint32_t row = y * width_;
-        switch (kind_) {
-            case 2:
-                if ((r & 1u) == 0) {  // the vertical from (r/2, y)
-                    a = row + r / 2;
-                    b = a + width_;
-                } else if (y & 1u) {  // odd rows rise to the right
-                    a = row + r / 2;
-                    b = a + width_ + 1;
-                } else {  // even rows rise to the left
-                    a = row + r / 2 + 1;
-                    b = a + width_ - 1;
-                }
-                return;
-            case 3:
-                a = row + (y & 1u) + 2 * r;
-                b = a + width_;
-                return;
-            default:
-                a = row + r;
-                b = a + width_;
-                return;
-        }
+        const auto r = static_cast<std::int32_t>(q - y * crossPerRow_);
+        const RowLinks& links = traits_->Above(static_cast<std::int32_t>(y));
+        a = y * width_ + static_cast<std::uint32_t>(links.Lower(r));
+        b = (y + 1) * width_ + static_cast<std::uint32_t>(links.Upper(r));
     }
 
     // Calls f(neighbour) for every neighbour site of site s, as the labelling joins them.
@@ -84,40 +66,27 @@ class SweepLattice {
         const std::uint32_t w = width_;
         const std::uint32_t y = s / w;
         const std::uint32_t x = s - y * w;
-        const bool left = x > 0, right = x + 1 < w, below = y > 0, above = y < top_;
-        if (left) f(s - 1);
-        if (right) f(s + 1);
-        switch (kind_) {
-            case 2:
-                if (y & 1u) {  // odd rows: the diagonals go to x + 1
-                    if (below) f(s - w);
-                    if (below && right) f(s - w + 1);
-                    if (above) f(s + w);
-                    if (above && right) f(s + w + 1);
-                } else {  // even rows: to x - 1
-                    if (below) f(s - w);
-                    if (below && left) f(s - w - 1);
-                    if (above) f(s + w);
-                    if (above && left) f(s + w - 1);
-                }
-                return;
-            case 3:
-                if ((x ^ y) & 1u) {
-                    if (below) f(s - w);
-                } else if (above) {
-                    f(s + w);
-                }
-                return;
-            default:
-                if (below) f(s - w);
-                if (above) f(s + w);
-                return;
-        }
+        if (x > 0) f(s - 1);
+        if (x + 1 < w) f(s + 1);
+        auto linked = [&](const Reach& r, std::uint32_t row) {
+            for (std::uint32_t k = 0; k < r.count; ++k)
+                if (x + static_cast<std::uint32_t>(r.dx[k]) < w)  // also catches x + dx < 0
+                    f(row + x + static_cast<std::uint32_t>(r.dx[k]));
+        };
+        if (y > 0) linked(down_[y & 1][x & 1], s - x - w);
+        if (y < top_) linked(up_[y & 1][x & 1], s - x + w);
     }
 
   private:
     LatticeLayout layout_;
-    int kind_ = 0;  // 0 for the square lattice and the carpet
+    const LatticeTraits* traits_ = &TraitsOf(kSquare);
+    // The x offsets of the points a point is linked to in the row below and the row above, by
+    // the parity of its row and of its x, read from the traits once.
+    struct Reach {
+        std::uint32_t count = 0;
+        std::array<std::int32_t, 2> dx{};
+    };
+    std::array<std::array<Reach, 2>, 2> down_{}, up_{};
     std::uint32_t width_ = 0;
     std::uint32_t top_ = 0;
     std::uint32_t horizontal_ = 1;
