@@ -77,6 +77,8 @@ void QPainterSurface::SetMapping(MapMode mode, int windowW, int windowH, int vie
             sy_ = sy_ < 0 ? -m : m;
         }
     }
+    unitX_ = sx_ == 1.0 || sx_ == -1.0 ? static_cast<int>(sx_) : 0;
+    unitY_ = sy_ == 1.0 || sy_ == -1.0 ? static_cast<int>(sy_) : 0;
     RebuildPens();
 }
 

@@ -63,6 +63,8 @@ class QPainterSurface final : public Surface {
 
     // Logical to device, as GDI maps (public for tests and for callers that copy images).
     QPoint ToDevice(int x, int y) const {
+        // A scale of 1 or -1 (a picture at its own size) maps in integers, as exactly.
+        if (unitX_ != 0 && unitY_ != 0) return {x * unitX_ + orgX_, y * unitY_ + orgY_};
         return {static_cast<int>(std::floor(x * sx_ + 0.5)) + orgX_,
                 static_cast<int>(std::floor(y * sy_ + 0.5)) + orgY_};
     }
@@ -101,6 +103,7 @@ class QPainterSurface final : public Surface {
     QRect clip_;
     MapMode mode_ = MapMode::Text;
     double sx_ = 1.0, sy_ = 1.0;  // device units per logical unit (signed)
+    int unitX_ = 1, unitY_ = 1;   // sx_ and sy_ where they are 1 or -1, else 0
     int winW_ = 1, winH_ = 1, vpW_ = 1, vpH_ = 1, orgX_ = 0, orgY_ = 0;
     std::vector<PenSlot> pens_;
     std::vector<BrushSlot> brushes_;

@@ -58,6 +58,8 @@ void StampSurface::SetMapping(MapMode mode, int windowW, int windowH, int viewpo
     // Pens scale with the mapping: the shapes drawn so far no longer apply.
     masks_.clear();
     recent_ = {};
+    lineMasks_ = {};
+    reachPen_ = -1;
 }
 
 // ---- drawing objects ----------------------------------------------------------------------
@@ -68,6 +70,7 @@ Surface::Pen StampSurface::CreatePen(PenKind kind, int width, Rgb colour) {
     penPixels_.resize(pens_.size());
     pens_[static_cast<std::size_t>(pen)] = {kind, width, colour};
     penPixels_[static_cast<std::size_t>(pen)] = Pixel(colour);
+    reachPen_ = -1;  // the pen's number may be one given again
     return pen;
 }
 
@@ -147,9 +150,13 @@ StampSurface::Key StampSurface::ShapeKey(Shape shape, bool brush) const {
     return k;
 }
 
-int StampSurface::Reach() const {
-    const PenInfo& pen = pens_[static_cast<std::size_t>(pen_)];
-    return static_cast<int>(std::ceil(std::fabs(pen.width * reference_.ScaleX()) / 2)) + 3;
+int StampSurface::Reach() {
+    if (reachPen_ != pen_) {
+        const PenInfo& pen = pens_[static_cast<std::size_t>(pen_)];
+        reach_ = static_cast<int>(std::ceil(std::fabs(pen.width * reference_.ScaleX()) / 2)) + 3;
+        reachPen_ = pen_;
+    }
+    return reach_;
 }
 
 template <class Draw>
@@ -209,10 +216,16 @@ const StampSurface::Mask& StampSurface::MaskOf(const Key& key, QPoint anchor, QR
 bool StampSurface::Stamp(const Mask& mask, QPoint anchor) {
     if (!mask.stampable) return false;
     if (mask.box.isEmpty()) return true;
-    const QRect box = mask.box.translated(anchor);
-    if (!device_.contains(box)) return false;
+    // Plain comparisons on the box's edges: QRect's tests are calls into Qt, per element.
+    const int boxLeft = mask.box.left() + anchor.x(), boxRight = mask.box.right() + anchor.x();
+    const int boxTop = mask.box.top() + anchor.y(), boxBottom = mask.box.bottom() + anchor.y();
+    if (boxLeft < device_.left() || boxRight > device_.right() || boxTop < device_.top() ||
+        boxBottom > device_.bottom())
+        return false;
     ++stamped_;
-    if (!box.intersects(clip_)) return true;
+    if (boxRight < clip_.left() || boxLeft > clip_.right() || boxBottom < clip_.top() ||
+        boxTop > clip_.bottom())
+        return true;
     const std::uint32_t pen = penPixels_[static_cast<std::size_t>(pen_)];
     const std::uint32_t brush = brushPixels_[static_cast<std::size_t>(brush_)];
     const int top = clip_.top(), bottom = clip_.bottom(), left = clip_.left(),
@@ -239,17 +252,34 @@ void StampSurface::LineTo(int x, int y) {
     current_ = {x, y};
     const QPoint a = reference_.ToDevice(from.x, from.y);
     const QPoint b = reference_.ToDevice(x, y);
-    const QRect extent = QRect(a, b).normalized();
     const int reach = Reach();
-    if (!extent.adjusted(-reach, -reach, reach, reach).intersects(clip_)) return;
-    Key key = ShapeKey(kLine, false);
-    key[4] = b.x() - a.x();
-    key[5] = b.y() - a.y();
-    const Mask& mask = MaskOf(key, a, extent, [&](Surface& s) {
-        s.MoveTo(from.x, from.y);
-        s.LineTo(x, y);
-    });
-    if (Stamp(mask, a)) return;
+    // Plain comparisons: a picture of 10^8 bonds makes this test 10^8 times.
+    if (std::max(a.x(), b.x()) + reach < clip_.left() ||
+        std::min(a.x(), b.x()) - reach > clip_.right() ||
+        std::max(a.y(), b.y()) + reach < clip_.top() ||
+        std::min(a.y(), b.y()) - reach > clip_.bottom())
+        return;
+    const PenInfo& pen = pens_[static_cast<std::size_t>(pen_)];
+    const int dx = b.x() - a.x(), dy = b.y() - a.y();
+    const Mask* mask = nullptr;
+    for (const LineMask& known : lineMasks_)
+        if (known.mask && known.dx == dx && known.dy == dy && known.width == pen.width &&
+            known.kind == pen.kind) {
+            mask = known.mask;
+            break;
+        }
+    if (!mask) {
+        Key key = ShapeKey(kLine, false);
+        key[4] = dx;
+        key[5] = dy;
+        mask = &MaskOf(key, a, QRect(a, b).normalized(), [&](Surface& s) {
+            s.MoveTo(from.x, from.y);
+            s.LineTo(x, y);
+        });
+        lineMasks_[lineMasksNext_] = {pen.kind, pen.width, dx, dy, mask};
+        lineMasksNext_ = (lineMasksNext_ + 1) % lineMasks_.size();
+    }
+    if (Stamp(*mask, a)) return;
     SyncReference();
     reference_.MoveTo(from.x, from.y);
     reference_.LineTo(x, y);

@@ -114,7 +114,9 @@ class StampSurface final : public Surface {
     void BoxShape(Shape shape, int left, int top, int right, int bottom, Draw draw);
     void SyncReference();
     Key ShapeKey(Shape shape, bool brush) const;
-    int Reach() const;
+    // How far the selected pen paints beyond a shape's outline, in device pixels (kept for the
+    // pen last asked about).
+    int Reach();
     // The pixel value of a colour in the image's format, as QPainter writes it.
     std::uint32_t Pixel(Rgb colour);
     void Fill(int x0, int y0, int x1, int y1, std::uint32_t pixel);
@@ -145,6 +147,16 @@ class StampSurface final : public Surface {
     // The last shapes used, looked at before the table (a picture alternates between few).
     std::array<std::pair<Key, const Mask*>, 4> recent_{};
     std::size_t recentNext_ = 0;
+    // The last line shapes by pen shape and step, looked at before any key is built.
+    struct LineMask {
+        PenKind kind;
+        int width, dx, dy;
+        const Mask* mask;
+    };
+    std::array<LineMask, 4> lineMasks_{};
+    std::size_t lineMasksNext_ = 0;
+    Pen reachPen_ = -1;
+    int reach_ = 0;
     std::unordered_map<std::uint32_t, std::uint32_t> pixels_;
     std::unordered_map<const QImage*, Cell> cells_;
     // The cells of the value texts by PackedText, in an open table small enough to stay in

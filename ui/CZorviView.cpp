@@ -229,8 +229,7 @@ bool CZorviView::RebuildIfNeeded() {
     if (status_) {
         if (held_ == Held::Overview)
             status_->SetHeldMessage(
-                QStringLiteral("画像が大きすぎるため縮小画像を表示しています（単位長 %1）")
-                    .arg(overviewUnit_));
+                QStringLiteral("縮小画像を表示しています（単位長 %1）").arg(overviewUnit_));
         else
             status_->SetStatusText(kTransferText);
     }
