@@ -369,6 +369,9 @@ std::vector<std::uint8_t> ResolveColours(LabelTable& t, std::int64_t elementCoun
                 stats->spanning || t.flags[l] == (LabelTable::kBottom | LabelTable::kTop);
         }
     }
+    // Counts and flags are done with: their memory goes before the colour tables take theirs.
+    t.count = {};
+    t.flags = {};
     std::vector<std::uint8_t> colourOf(n);
     if (!t.keys) {
         std::int64_t rank = 0;
