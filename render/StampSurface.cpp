@@ -325,16 +325,23 @@ void StampSurface::Polygon(const LatticePoint* points, std::size_t count) {
         const QPoint anchor = reference_.ToDevice(points[0].x, points[0].y);
         Key key = ShapeKey(kPolygon, true);
         key[3] = static_cast<int>(count);
-        QRect extent(anchor, anchor);
+        // The device extent in plain integers: QRect's union and tests are calls into Qt.
+        int left = anchor.x(), right = anchor.x(), top = anchor.y(), bottom = anchor.y();
         for (std::size_t i = 1; i < count; ++i) {
             const QPoint q = reference_.ToDevice(points[i].x, points[i].y);
-            extent |= QRect(q, q);
+            left = std::min(left, q.x());
+            right = std::max(right, q.x());
+            top = std::min(top, q.y());
+            bottom = std::max(bottom, q.y());
             key[2 + 2 * i] = q.x() - anchor.x();
             key[3 + 2 * i] = q.y() - anchor.y();
         }
         key[15] = pens_[static_cast<std::size_t>(pen_)].width;
         const int reach = Reach();
-        if (!extent.adjusted(-reach, -reach, reach, reach).intersects(clip_)) return;
+        if (right + reach < clip_.left() || left - reach > clip_.right() ||
+            bottom + reach < clip_.top() || top - reach > clip_.bottom())
+            return;
+        const QRect extent(QPoint(left, top), QPoint(right, bottom));
         const Mask& mask =
             MaskOf(key, anchor, extent, [&](Surface& s) { s.Polygon(points, count); });
         if (Stamp(mask, anchor)) return;
