@@ -9,7 +9,7 @@ namespace zorvi {
 
 // A surface that records every call, with the pen and brush selected at the time, for tests.
 class RecordingSurface final : public Surface {
-public:
+  public:
     enum class Op {
         SetMapping,
         MoveTo,
@@ -45,7 +45,7 @@ public:
         TextAlign align = TextAlign::LeftTop;
         Pen pen = kDefaultPen;  // selected when the call was made
         Brush brush = kDefaultBrush;
-        Rgb bk{};  // background colour when the call was made
+        Rgb bk{};                        // background colour when the call was made
         BkMode bkMode = BkMode::Opaque;  // background mode when the call was made (or set)
     };
 
@@ -95,7 +95,7 @@ public:
     MapMode mode = MapMode::Text;
     int windowW = 0, windowH = 0, viewportW = 0, viewportH = 0, viewportOrgX = 0, viewportOrgY = 0;
 
-private:
+  private:
     Call Make(Op op) const;
 
     LogicalRect clip_;

@@ -42,7 +42,9 @@ Surface::Pen RecordingSurface::SelectPen(Pen pen) {
     return old;
 }
 
-void RecordingSurface::DeletePen(Pen pen) { pens_.at(static_cast<std::size_t>(pen)).live = false; }
+void RecordingSurface::DeletePen(Pen pen) {
+    pens_.at(static_cast<std::size_t>(pen)).live = false;
+}
 
 Surface::Brush RecordingSurface::CreateSolidBrush(Rgb colour) {
     brushes_.push_back({colour, true});
@@ -141,7 +143,8 @@ void RecordingSurface::TextOut(int x, int y, const std::string& utf8) {
     calls_.push_back(std::move(c));
 }
 
-void RecordingSurface::TextOutOpaque(int x, int y, const LogicalRect& box, const std::string& utf8) {
+void RecordingSurface::TextOutOpaque(int x, int y, const LogicalRect& box,
+                                     const std::string& utf8) {
     Call c = Make(Op::TextOutOpaque);
     c.points = {{x, y}};
     c.rect = box;
