@@ -11,35 +11,16 @@
 
 #include "CZorviDoc.h"
 #include "ChangeFlags.h"
-#include "DocumentHost.h"
 #include "FileFaults.h"
 #include "LatticeTable.h"
 #include "MemorySettingsStore.h"
+#include "RecordingHost.h"
 #include "RecordingStatus.h"
 
 using namespace zorvi;
 namespace fs = std::filesystem;
 
 namespace {
-
-class FakeHost : public DocumentHost {
-  public:
-    bool exists = true;
-    bool initialised = true;
-    std::vector<std::string> calls;
-    std::vector<std::string> errors;
-
-    bool MainFrameExists() const override { return exists; }
-    bool MainFrameInitialised() const override { return initialised; }
-    void RefreshSettingsControls() override { calls.push_back("refresh"); }
-    void UpdateInfoText(const CZorviDoc&) override { calls.push_back("info"); }
-    void UpdateAllViews() override { calls.push_back("views"); }
-    void ShowErrorMessage(const std::string& text) override { errors.push_back(text); }
-    void ShowFrameworkMessage(const std::string& text) override {
-        errors.push_back("framework: " + text);
-    }
-    void RunStarting() override { calls.push_back("run"); }
-};
 
 class Document : public ::testing::Test {
   protected:
@@ -68,7 +49,7 @@ class Document : public ::testing::Test {
     fs::path dir;
     std::uint32_t seeds = 100;
     MemorySettingsStore store;
-    FakeHost host;
+    zorvi::testing::RecordingHost host;
     zorvi::testing::RecordingStatus status;
     CZorviDoc doc{store, &host, &status};
 };

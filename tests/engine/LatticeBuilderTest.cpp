@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "CZorviDoc.h"
-#include "DocumentHost.h"
 #include "MemoryProbe.h"
 #include "MemorySettingsStore.h"
+#include "RecordingHost.h"
 #include "RecordingStatus.h"
 
 using namespace zorvi;
@@ -18,22 +18,10 @@ struct Coords {
     bool operator==(const Coords&) const = default;
 };
 
-class ErrorHost : public DocumentHost {
-  public:
-    bool MainFrameExists() const override { return true; }
-    bool MainFrameInitialised() const override { return true; }
-    void RefreshSettingsControls() override {}
-    void UpdateInfoText(const CZorviDoc&) override {}
-    void UpdateAllViews() override {}
-    void ShowErrorMessage(const std::string& text) override { errors.push_back(text); }
-    void ShowFrameworkMessage(const std::string& text) override { errors.push_back(text); }
-    std::vector<std::string> errors;
-};
-
 struct Fixture {
     MemorySettingsStore store;
     RecordingStatus status;
-    ErrorHost host;
+    zorvi::testing::RecordingHost host;
     CZorviDoc doc{store, &host, &status};
     Fixture(int kind, int n, bool bonds, double p = 0.5) {
         doc.params.LatticeType.SetInt(kind);

@@ -17,7 +17,6 @@
 #include "COptionBMPDialog.h"
 #include "CZorviDoc.h"
 #include "DataExchange.h"
-#include "DocumentHost.h"
 #include "FileFaults.h"
 #include "LatticeGeometry.h"
 #include "LatticePainter.h"
@@ -26,6 +25,7 @@
 #include "OutputView.h"
 #include "PictureRenderer.h"
 #include "PrintJob.h"
+#include "RecordingHost.h"
 #include "RecordingStatus.h"
 #include "VectorExporter.h"
 #include "ViewSettings.h"
@@ -33,17 +33,6 @@
 using namespace zorvi;
 
 namespace {
-
-class TestHost : public DocumentHost {
-  public:
-    bool MainFrameExists() const override { return true; }
-    bool MainFrameInitialised() const override { return true; }
-    void RefreshSettingsControls() override {}
-    void UpdateInfoText(const CZorviDoc&) override {}
-    void UpdateAllViews() override {}
-    void ShowErrorMessage(const std::string&) override {}
-    void ShowFrameworkMessage(const std::string&) override {}
-};
 
 // A view that builds its picture on request and records what the commands asked of it.
 class FakeView : public OutputView {
@@ -100,7 +89,7 @@ class Output : public ::testing::Test {
 
     QTemporaryDir dir;
     MemorySettingsStore store;
-    TestHost host;
+    zorvi::testing::RecordingHost host;
     CZorviDoc doc{store, &host, nullptr};
     std::uint32_t nextSeed = 100;
     FakeView view{doc, store};

@@ -23,8 +23,8 @@
 #include "CZorviDoc.h"
 #include "ChangeFlags.h"
 #include "DataExchange.h"
-#include "DocumentHost.h"
 #include "MemorySettingsStore.h"
+#include "RecordingHost.h"
 #include "SettingsTarget.h"
 #include "ViewSettings.h"
 
@@ -44,7 +44,9 @@ class FakeMainWindow : public QWidget {
     }
 };
 
-class FakeFrame : public SettingsTarget, public DocumentHost {
+// The main frame as the bars and the option window see it; its window-system side records
+// like every test host and does what the frame does with the bars.
+class FakeFrame : public SettingsTarget, public zorvi::testing::RecordingHost {
   public:
     MemorySettingsStore store;
     CZorviDoc doc{store, this, nullptr};
@@ -85,18 +87,18 @@ class FakeFrame : public SettingsTarget, public DocumentHost {
     }
 
     // ---- DocumentHost ----
-    bool MainFrameExists() const override { return true; }
-    bool MainFrameInitialised() const override { return true; }
     void RefreshSettingsControls() override {
+        RecordingHost::RefreshSettingsControls();
         viewModeBar->ExchangeSettings(true);
         optionBar->ExchangeSettings(true);
         if (optionWnd) optionWnd->Sheet().LoadSettings();
     }
-    void UpdateInfoText(const CZorviDoc&) override {}
-    void UpdateAllViews() override { ++redraws; }
-    void ShowErrorMessage(const std::string&) override {}
-    void ShowFrameworkMessage(const std::string&) override {}
+    void UpdateAllViews() override {
+        RecordingHost::UpdateAllViews();
+        ++redraws;
+    }
     void RunStarting() override {
+        RecordingHost::RunStarting();
         ++runs;
         if (optionWnd) optionWnd->Sheet().OnRunStarting();
     }
