@@ -12,9 +12,9 @@ TEST(ColourScheme, CountsAndIndices) {
         int index;
     };
     const Case cases[] = {
-        {0, 1, 5, 0},    {0, 1, 126, 0},  {1, 7, 7, 0},    {1, 7, 8, 1},     {1, 7, 126, 0},
-        {2, 15, 15, 0},  {2, 15, 16, 1},  {2, 15, 125, 5}, {3, 128, 1, 1},   {3, 128, 126, 126},
-        {4, 1, 9, 0},    {-1, 1, 9, 0},   {1, 7, -8, -1},  // the remainder keeps the sign of L
+        {0, 1, 5, 0},   {0, 1, 126, 0}, {1, 7, 7, 0},    {1, 7, 8, 1},   {1, 7, 126, 0},
+        {2, 15, 15, 0}, {2, 15, 16, 1}, {2, 15, 125, 5}, {3, 128, 1, 1}, {3, 128, 126, 126},
+        {4, 1, 9, 0},   {-1, 1, 9, 0},  {1, 7, -8, -1},  // the remainder keeps the sign of L
     };
     for (const Case& c : cases) {
         const ColourScheme s(c.mode);
@@ -42,20 +42,32 @@ TEST(ColourScheme, FixedTables) {
     for (Rgb c : f) EXPECT_FALSE(c == kWhite);
 }
 
-TEST(ColourScheme, RandomColoursFollowTheRuleAndChangeEveryPass) {
-    ColourScheme::SeedRandom(42);
+// The colour generator is the classic C library rand(): seeded with 1 it yields the well-known
+// 41, 18467, 6334, 26500, ... The colours below follow from that sequence by the rule
+// red = a % 192 + 32, green = b % 256, blue = c % 192 + 32, worked out by hand, not by the code.
+TEST(ColourScheme, RandomColoursArePinnedToTheGenerator) {
+    ColourScheme::SeedRandom(1);
+    const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
+    for (int value : expected) EXPECT_EQ(ColourScheme::NextRandom(), value);
+
+    ColourScheme::SeedRandom(1);
     const ColourScheme random(3);
     const std::vector<Rgb> a = random.PassColours();
     ASSERT_EQ(a.size(), 128u);
-    // The rule: three numbers of the colour generator per colour.
+    EXPECT_EQ(a[0], (Rgb{73, 35, 222}));  // 41, 18467, 6334: green is not limited to 32..223
+    EXPECT_EQ(a[1], (Rgb{36, 225, 204}));
+    EXPECT_EQ(a[2], (Rgb{182, 174, 114}));
+    EXPECT_EQ(a[127], (Rgb{145, 38, 127}));
+    // The next pass draws 128 new colours from where the last one stopped.
+    EXPECT_EQ(random.PassColours()[0], (Rgb{58, 41, 205}));
+    // Scheme values outside 0..3 use one random colour.
     ColourScheme::SeedRandom(42);
-    for (const Rgb& c : a) {
-        const int r = ColourScheme::NextRandom(), g = ColourScheme::NextRandom(), b = ColourScheme::NextRandom();
-        EXPECT_EQ(c, (Rgb{static_cast<std::uint8_t>(r % 192 + 32), static_cast<std::uint8_t>(g % 256),
-                          static_cast<std::uint8_t>(b % 192 + 32)}));
-    }
-    const std::vector<Rgb> b = random.PassColours();
-    EXPECT_NE(a, b);
+    EXPECT_EQ(ColourScheme(9).PassColours(), std::vector<Rgb>{(Rgb{207, 144, 45})});
+}
+
+TEST(ColourScheme, RandomRedAndBlueStayWithin32To223) {
+    ColourScheme::SeedRandom(7);
+    const ColourScheme random(3);
     for (int k = 0; k < 50; ++k)
         for (const Rgb& c : random.PassColours()) {
             EXPECT_GE(c.r, 32);
@@ -63,7 +75,6 @@ TEST(ColourScheme, RandomColoursFollowTheRuleAndChangeEveryPass) {
             EXPECT_GE(c.b, 32);
             EXPECT_LE(c.b, 223);
         }
-    EXPECT_EQ(ColourScheme(9).PassColours().size(), 1u);
 }
 
 TEST(ColourScheme, ColoursNeverDisturbTheSimulationStream) {

@@ -18,19 +18,23 @@ const SizeCase kSizes[] = {
     {25, 2, 10, 4, 40, 1062, 916},
     {25, 3, 10, 4, 40, 1839, 1564},
     {10, 0, 10, 10, 100, 1102, 1102},
-    {10, 2, 10, 10, 100, 1152, 985},      // 1000+150+2; 115+866+4
-    {10, 3, 10, 10, 100, 1995, 1654},     // 173+1818+4; 1650+4
+    {10, 2, 10, 10, 100, 1152, 985},   // 1000+150+2; 115+866+4
+    {10, 3, 10, 10, 100, 1995, 1654},  // 173+1818+4; 1650+4
     {1000, 0, 10, 1, 10, 10012, 10012},
     {1000, 1, 10, 1, 10, 10012, 10012},
     {1000, 2, 10, 1, 10, 10017, 8675},
     {1000, 3, 10, 1, 10, 17349, 15019},
-    {1, 0, 1, 500, 500, 1002, 1002},      // 1 x 2 x d >= 1000 at d = 500
-    {99, 0, 10, 1, 10, 1002, 1002},       // 10 x 100 = 1000, not below: d stays 1
+    {1, 0, 1, 500, 500, 1002, 1002},  // 1 x 2 x d >= 1000 at d = 500
+    {99, 0, 10, 1, 10, 1002, 1002},   // 10 x 100 = 1000, not below: d stays 1
     {98, 0, 10, 2, 20, 1982, 1982},
-    {25, 0, 0, 39, 39, 1016, 1016},       // UnitLength 0 taken as 1: 26 d >= 1000 at d = 39
+    {25, 0, 0, 39, 39, 1016, 1016},  // UnitLength 0 taken as 1: 26 d >= 1000 at d = 39
     {25, 0, -5, 39, 39, 1016, 1016},
-    {50, 2, 7, 3, 21, 1083, 937},         // trunc(1050+31.5)+2; 24+909+4
-    {50, 3, 7, 3, 21, 1876, 1610},        // 36+1836+4; trunc(51 x 1.5 x 21)+4
+    {50, 2, 7, 3, 21, 1083, 937},   // trunc(1050+31.5)+2; 24+909+4
+    {50, 3, 7, 3, 21, 1876, 1610},  // 36+1836+4; trunc(51 x 1.5 x 21)+4
+    // The truncation follows the written order of the products. In doubles 100 x 0.866 lies
+    // just below 86.6, so (100 x 0.866) x 45 lies just below 3897 and truncates to 3896, where
+    // 100 x (0.866 x 45) and (100 x 45) x 0.866 give 3897: H = 51 + 3896 + 4, not 3952.
+    {100, 2, 45, 1, 45, 4569, 3951},  // trunc(4500+67.5)+2
 };
 
 }  // namespace
@@ -39,27 +43,13 @@ TEST(Geometry, SizeTable) {
     for (const SizeCase& c : kSizes) {
         LatticeGeometry g;
         g.Compute(c.n, c.kind, c.L);
-        SCOPED_TRACE("N=" + std::to_string(c.n) + " kind=" + std::to_string(c.kind) + " L=" + std::to_string(c.L));
+        SCOPED_TRACE("N=" + std::to_string(c.n) + " kind=" + std::to_string(c.kind) +
+                     " L=" + std::to_string(c.L));
         EXPECT_EQ(g.d, c.d);
         EXPECT_EQ(g.u(), c.u);
         EXPECT_EQ(g.W, c.W);
         EXPECT_EQ(g.H, c.H);
     }
-}
-
-TEST(Geometry, StartsAtOneAndZero) {
-    LatticeGeometry g;
-    EXPECT_EQ(g.d, 1);
-    EXPECT_EQ(g.W, 0);
-    EXPECT_EQ(g.H, 0);
-}
-
-TEST(Geometry, TriangularHeightFollowsTheProductOrder) {
-    // H = trunc(40 / 0.866) + trunc((25 x 0.866) x 40) + 4 = 46 + 866 + 4.
-    LatticeGeometry g;
-    g.Compute(25, 2, 10);
-    EXPECT_EQ(static_cast<int>((25 * 0.866) * 40), 866);
-    EXPECT_EQ(g.H, 46 + 866 + 4);
 }
 
 TEST(Geometry, UnknownKindKeepsSizeAndPutsPointsAtOrigin) {
@@ -80,18 +70,26 @@ struct PointCase {
 TEST(Geometry, PointTable) {
     // u = 40 (N = 25, L = 10), worked by hand.
     const PointCase cases[] = {
-        {0, 0, 0, {21, 21}},   {0, 25, 25, {1021, 1021}}, {1, 25, 25, {1021, 1021}},
-        {2, 0, 0, {21, 25}},   {2, 1, 0, {61, 25}},       {2, 0, 1, {41, 59}},
+        {0, 0, 0, {21, 21}},
+        {0, 25, 25, {1021, 1021}},
+        {1, 25, 25, {1021, 1021}},
+        {2, 0, 0, {21, 25}},
+        {2, 1, 0, {61, 25}},
+        {2, 0, 1, {41, 59}},
         {2, 0, 2, {21, 25 + 69}},  // trunc(80 x 0.866) = 69
-        {3, 0, 0, {36, 42}},   {3, 1, 0, {71, 22}},       {3, 0, 1, {36, 82}},
-        {3, 1, 1, {71, 102}},  {3, 2, 0, {105, 42}},
-        {3, 1, 2, {71, 162 - 20}},  // (2 + 1 + 1) x 40 + 2 = 162, odd i, even j
-        {3, 3, 3, {140, 202 + 20}}, // trunc(3 x 34.64 + 34.64) = 138 + 2; (3+1+1) x 40 + 2 + 20
+        {3, 0, 0, {36, 42}},
+        {3, 1, 0, {71, 22}},
+        {3, 0, 1, {36, 82}},
+        {3, 1, 1, {71, 102}},
+        {3, 2, 0, {105, 42}},
+        {3, 1, 2, {71, 162 - 20}},   // (2 + 1 + 1) x 40 + 2 = 162, odd i, even j
+        {3, 3, 3, {140, 202 + 20}},  // trunc(3 x 34.64 + 34.64) = 138 + 2; (3+1+1) x 40 + 2 + 20
     };
     for (const PointCase& c : cases) {
         LatticeGeometry g;
         g.Compute(25, c.kind, 10);
-        SCOPED_TRACE("kind=" + std::to_string(c.kind) + " (" + std::to_string(c.i) + "," + std::to_string(c.j) + ")");
+        SCOPED_TRACE("kind=" + std::to_string(c.kind) + " (" + std::to_string(c.i) + "," +
+                     std::to_string(c.j) + ")");
         EXPECT_EQ(g.Point(c.i, c.j), c.p);
     }
 }

@@ -106,54 +106,68 @@ TEST(Picture, SizeBackgroundAndStatus) {
     EXPECT_EQ(status.Texts().front(), "内部描画メモリ（1042 x 1042）に描画中");
 }
 
-TEST(Picture, ClusterColourAtTheSiteCentreAndNothingForClosedSites) {
-    TestDoc doc(0, 0, 25, 0.5);
-    const ViewSettings v = Settings({{ViewSettings::kColorMode, 1}});
-    LatticeGeometry g;
-    const QImage image = PictureRenderer::Render(*doc, v, g, nullptr);
-    ASSERT_FALSE(image.isNull());
-    int open = 0, closed = 0;
-    for (std::int64_t i = 0; i < doc->elementCount; ++i) {
-        const SiteRecord r = doc->sites[i];
-        const LatticePoint p = g.Point(r.x, r.y);
-        // A site at logical (X, Y) is centred on pixel (X, H - Y).
-        const Rgb centre = AtPoint(image, p);
-        const Rgb inside = AtPoint(image, {p.x + 5, p.y + 6});
-        if (r.open) {
-            EXPECT_EQ(centre, ColourScheme::kSeven[r.colour % 7]) << r.x << "," << r.y;
-            EXPECT_EQ(inside, ColourScheme::kSeven[r.colour % 7]);
-            ++open;
-        } else {
-            EXPECT_EQ(inside, kPictureBackground) << r.x << "," << r.y;
-            ++closed;
+// Every open element shows its cluster's colour where it is drawn: a site at its centre and
+// inside its disc, a bond at its mid-point. A closed site leaves the background inside its
+// place; a closed bond leaves the background or the grid that runs under it.
+TEST(Picture, ClusterColourWhereEachElementIsDrawnAndNothingForClosedOnes) {
+    struct Case {
+        const char* what;
+        int kind, mode, n, colorMode;
+    };
+    const Case cases[] = {
+        {"square sites, seven colours", 0, 0, 25, 1},
+        {"triangular sites, fifteen colours", 2, 0, 25, 2},
+        {"honeycomb sites, seven colours", 3, 0, 25, 1},
+        {"square bonds, seven colours", 0, 1, 20, 1},
+        {"triangular bonds, fifteen colours", 2, 1, 20, 2},
+        {"honeycomb bonds, fifteen colours", 3, 1, 20, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDoc doc(c.kind, c.mode, c.n, 0.5);
+        const ViewSettings v = Settings({{ViewSettings::kColorMode, c.colorMode}});
+        LatticeGeometry g;
+        const QImage image = PictureRenderer::Render(*doc, v, g, nullptr);
+        ASSERT_FALSE(image.isNull());
+        const ColourScheme scheme(c.colorMode);
+        const std::vector<Rgb> colours = scheme.PassColours();
+        int open = 0, closed = 0;
+        for (std::int64_t i = 0; i < doc->elementCount; ++i) {
+            bool isOpen = false;
+            std::int8_t L = 0;
+            std::vector<LatticePoint> probes;
+            if (c.mode == 0) {
+                const SiteRecord r = doc->sites[i];
+                const LatticePoint p = g.Point(r.x, r.y);
+                isOpen = r.open;
+                L = r.colour;
+                const LatticePoint inside{p.x + 5, p.y + 6};
+                probes = isOpen ? std::vector<LatticePoint>{p, inside}
+                                : std::vector<LatticePoint>{inside};  // the centre is on the grid
+            } else {
+                const BondRecord b = doc->bonds[i];
+                const LatticePoint p1 = g.Point(b.end1.x, b.end1.y),
+                                   p2 = g.Point(b.end2.x, b.end2.y);
+                isOpen = b.open;
+                L = b.colour;
+                probes = {{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2}};
+            }
+            for (const LatticePoint& p : probes) {
+                const Rgb seen = AtPoint(image, p);
+                if (isOpen) {
+                    EXPECT_EQ(seen, colours[static_cast<std::size_t>(scheme.Index(L))])
+                        << "element " << i;
+                } else if (c.mode == 0) {
+                    EXPECT_EQ(seen, kPictureBackground) << "element " << i;
+                } else {
+                    EXPECT_TRUE(seen == kPictureBackground || seen == kGridGray) << "element " << i;
+                }
+            }
+            ++(isOpen ? open : closed);
         }
+        EXPECT_GT(open, 50);
+        EXPECT_GT(closed, 50);
     }
-    EXPECT_GT(open, 50);
-    EXPECT_GT(closed, 50);
-}
-
-TEST(Picture, BondColourAlongTheLineAndNothingForClosedBonds) {
-    TestDoc doc(2, 1, 20, 0.5);
-    const ViewSettings v = Settings({{ViewSettings::kColorMode, 2}});
-    LatticeGeometry g;
-    const QImage image = PictureRenderer::Render(*doc, v, g, nullptr);
-    ASSERT_FALSE(image.isNull());
-    int checked = 0;
-    for (std::int64_t i = 0; i < doc->elementCount; ++i) {
-        const BondRecord b = doc->bonds[i];
-        const LatticePoint p1 = g.Point(b.end1.x, b.end1.y), p2 = g.Point(b.end2.x, b.end2.y);
-        const LatticePoint mid{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
-        if (b.open) {
-            EXPECT_EQ(AtPoint(image, mid), ColourScheme::kFifteen[b.colour % 15]);
-            ++checked;
-        } else {
-            // Mid-points of closed bonds: only the grid (or a crossing open bond) may be there;
-            // an empty point is background.
-            const Rgb c = AtPoint(image, mid);
-            EXPECT_TRUE(c == kPictureBackground || c == kGridGray) << b.end1.x << "," << b.end1.y;
-        }
-    }
-    EXPECT_GT(checked, 100);
 }
 
 TEST(Picture, DualSquaresOfNeighboursJoin) {
