@@ -15,7 +15,7 @@ class ViewSettings;
 
 // Bond drawing: coloured thick lines, or gray lines with their values.
 class BondPainter {
-public:
+  public:
     // colours: the colours of the pass when the caller has asked for them already (one
     // picture drawn in bands by several surfaces shares one set of random colours).
     static void Draw(Surface& surface, const CZorviDoc& doc, const ViewSettings& settings,

@@ -10,9 +10,9 @@ const Rgb ColourScheme::kSeven[7] = {
 };
 
 const Rgb ColourScheme::kFifteen[15] = {
-    {0, 0, 0},       {0, 0, 255},     {0, 255, 0},   {255, 0, 0},   {0, 255, 255},
-    {255, 0, 255},   {255, 255, 0},   {0, 0, 128},   {0, 128, 0},   {128, 0, 0},
-    {128, 128, 0},   {128, 0, 128},   {0, 128, 128}, {255, 128, 255}, {128, 255, 255},
+    {0, 0, 0},     {0, 0, 255},   {0, 255, 0},   {255, 0, 0},     {0, 255, 255},
+    {255, 0, 255}, {255, 255, 0}, {0, 0, 128},   {0, 128, 0},     {128, 0, 0},
+    {128, 128, 0}, {128, 0, 128}, {0, 128, 128}, {255, 128, 255}, {128, 255, 255},
 };
 
 namespace {
@@ -54,33 +54,46 @@ Rgb ColourScheme::RandomColour() {
     const int r = NextRandom() % 192 + 32;
     const int g = NextRandom() % 256;
     const int b = NextRandom() % 192 + 32;
-    return {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)};
+    return {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+            static_cast<std::uint8_t>(b)};
 }
 
 int ColourScheme::Count() const {
     switch (mode_) {
-    case 1: return 7;
-    case 2: return 15;
-    case 3: return 128;
-    default: return 1;
+        case 1:
+            return 7;
+        case 2:
+            return 15;
+        case 3:
+            return 128;
+        default:
+            return 1;
     }
 }
 
 int ColourScheme::Index(std::int8_t L) const {
     switch (mode_) {
-    case 1: return L % 7;
-    case 2: return L % 15;
-    case 3: return L % 128;
-    default: return 0;
+        case 1:
+            return L % 7;
+        case 2:
+            return L % 15;
+        case 3:
+            return L % 128;
+        default:
+            return 0;
     }
 }
 
 Rgb ColourScheme::Colour(int i) const {
     switch (mode_) {
-    case 0: return kBlack;
-    case 1: return (i >= 0 && i < 7) ? kSeven[i] : kBlack;
-    case 2: return (i >= 0 && i < 15) ? kFifteen[i] : kBlack;
-    default: return RandomColour();
+        case 0:
+            return kBlack;
+        case 1:
+            return (i >= 0 && i < 7) ? kSeven[i] : kBlack;
+        case 2:
+            return (i >= 0 && i < 15) ? kFifteen[i] : kBlack;
+        default:
+            return RandomColour();
     }
 }
 

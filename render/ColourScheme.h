@@ -9,7 +9,7 @@ namespace zorvi {
 
 // The cluster colour schemes, chosen by ColorMode.
 class ColourScheme {
-public:
+  public:
     explicit ColourScheme(int colorMode) : mode_(colorMode) {}
 
     // n: 1 (monochrome and values outside 0..3), 7, 15 or 128.
@@ -34,7 +34,7 @@ public:
     static int NextRandom();
     static void SeedRandom(std::uint32_t seed);
 
-private:
+  private:
     int mode_;
 };
 

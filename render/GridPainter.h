@@ -8,7 +8,7 @@ class Surface;
 
 // The thin gray grid, drawn before the bonds or sites.
 class GridPainter {
-public:
+  public:
     // Step s of the grid by N: 1, 3, 20, 50 or 100.
     static int Step(int n);
     // Draws the grid of lattice size n and kind with the points of geometry (whose last size

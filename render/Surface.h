@@ -36,7 +36,7 @@ enum class TextAlign {
 // has kDefaultPen (solid black, width 0) and kDefaultBrush (solid white) selected, a white
 // background colour, opaque background mode and left-top text alignment.
 class Surface {
-public:
+  public:
     using Pen = int;
     using Brush = int;
     static constexpr Pen kDefaultPen = 0;

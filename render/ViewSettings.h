@@ -13,7 +13,7 @@ class SettingsStore;
 // The view's fixed, ordered table of eleven integer settings. Copyable: the
 // dialogs, bars and the option window edit a copy and hand it to the view's apply operation.
 class ViewSettings {
-public:
+  public:
     enum Index {
         kViewMode = 0,
         kUnitLength,
