@@ -35,51 +35,51 @@ void LatticeGeometry::Compute(int n, int kind, int unitLength) {
     const double u = u_;
     const double Nd = static_cast<double>(N);
     switch (kind) {
-    case 0:
-    case 1:
-        W = H = Clamp((N + 1) * u_ + 2);
-        break;
-    case 2:
-        // trunc(the integer product u N, plus u x 1.5), plus 2
-        W = Clamp(std::int64_t{Trunc(static_cast<double>(std::int64_t{u_} * N) + u * 1.5)} + 2);
-        // trunc(u / 0.866) plus trunc((N x 0.866) x u), plus 4
-        H = Clamp(std::int64_t{Trunc(u / 0.866)} + Trunc((Nd * 0.866) * u) + 4);
-        break;
-    case 3:
-        // trunc(u x 1.732) plus trunc(((2N + 1) x 0.866) x u), plus 4
-        W = Clamp(std::int64_t{Trunc(u * 1.732)} +
-                  Trunc((static_cast<double>(2 * N + 1) * 0.866) * u) + 4);
-        // trunc(((N + 1) x 1.5) x u), plus 4
-        H = Clamp(std::int64_t{Trunc((static_cast<double>(N + 1) * 1.5) * u)} + 4);
-        break;
-    default:
-        break;
+        case 0:
+        case 1:
+            W = H = Clamp((N + 1) * u_ + 2);
+            break;
+        case 2:
+            // trunc(the integer product u N, plus u x 1.5), plus 2
+            W = Clamp(std::int64_t{Trunc(static_cast<double>(std::int64_t{u_} * N) + u * 1.5)} + 2);
+            // trunc(u / 0.866) plus trunc((N x 0.866) x u), plus 4
+            H = Clamp(std::int64_t{Trunc(u / 0.866)} + Trunc((Nd * 0.866) * u) + 4);
+            break;
+        case 3:
+            // trunc(u x 1.732) plus trunc(((2N + 1) x 0.866) x u), plus 4
+            W = Clamp(std::int64_t{Trunc(u * 1.732)} +
+                      Trunc((static_cast<double>(2 * N + 1) * 0.866) * u) + 4);
+            // trunc(((N + 1) x 1.5) x u), plus 4
+            H = Clamp(std::int64_t{Trunc((static_cast<double>(N + 1) * 1.5) * u)} + 4);
+            break;
+        default:
+            break;
     }
 }
 
 LatticePoint LatticeGeometry::Point(int i, int j) const {
     const int u = u_;
     switch (kind_) {
-    case 0:
-    case 1:
-        return {i * u + u / 2 + 1, j * u + u / 2 + 1};
-    case 2: {
-        int x = i * u + u / 2 + 1;
-        if (j % 2 == 1) x += u / 2;
-        // trunc(u / 1.732) plus trunc(the integer product j u, times 0.866), plus 2
-        const int y = static_cast<int>(u / 1.732) + static_cast<int>((j * u) * 0.866) + 2;
-        return {x, y};
-    }
-    case 3: {
-        // trunc(i x (u x 0.866), plus u x 0.866), plus 2
-        const double uu = u * 0.866;
-        const int x = static_cast<int>(i * uu + uu) + 2;
-        int y = (j + j / 2 + 1) * u + 2;
-        if (i % 2 == 1) y += (j % 2 == 0) ? -(u / 2) : u / 2;
-        return {x, y};
-    }
-    default:
-        return {0, 0};
+        case 0:
+        case 1:
+            return {i * u + u / 2 + 1, j * u + u / 2 + 1};
+        case 2: {
+            int x = i * u + u / 2 + 1;
+            if (j % 2 == 1) x += u / 2;
+            // trunc(u / 1.732) plus trunc(the integer product j u, times 0.866), plus 2
+            const int y = static_cast<int>(u / 1.732) + static_cast<int>((j * u) * 0.866) + 2;
+            return {x, y};
+        }
+        case 3: {
+            // trunc(i x (u x 0.866), plus u x 0.866), plus 2
+            const double uu = u * 0.866;
+            const int x = static_cast<int>(i * uu + uu) + 2;
+            int y = (j + j / 2 + 1) * u + 2;
+            if (i % 2 == 1) y += (j % 2 == 0) ? -(u / 2) : u / 2;
+            return {x, y};
+        }
+        default:
+            return {0, 0};
     }
 }
 

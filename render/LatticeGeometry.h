@@ -4,11 +4,12 @@
 
 namespace zorvi {
 
-// The two computations that place a lattice on a picture: the picture size (which fixes the enlargement factor d
-// and the unit length u = L x d) and the point of a lattice coordinate pair. The decimals
-// 0.866, 1.732 and 1.5 are used as written, with truncation in the order written below.
+// The two computations that place a lattice on a picture: the picture size (which fixes the
+// enlargement factor d and the unit length u = L x d) and the point of a lattice coordinate pair.
+// The decimals 0.866, 1.732 and 1.5 are used as written, with truncation in the order written
+// below.
 class LatticeGeometry {
-public:
+  public:
     int d = 1;  // enlargement factor, at least 1
     int W = 0;  // picture width in logical units
     int H = 0;  // picture height
@@ -29,7 +30,7 @@ public:
     // Half size of a site, e = (UnitLength x d + 1) / 2.
     int e() const { return (u_ + 1) / 2; }
 
-private:
+  private:
     int u_ = 0;
     int kind_ = 0;
     int unitLength_ = 1;

@@ -13,15 +13,27 @@ struct Entry {
 };
 
 constexpr Entry kTable[ViewSettings::kCount] = {
-    {"ViewMode", 0},  {"UnitLength", 10}, {"BMPFixedUnit", 0},   {"BMP_x", 1024},
-    {"BMP_y", 768},   {"ColorMode", 2},   {"AutoSave", 0},       {"AutoSaveType", 1},
-    {"DrawDual", 0},  {"ShowProbability", 0}, {"ShowProbabilityFactor", 1},
+    {"ViewMode", 0},
+    {"UnitLength", 10},
+    {"BMPFixedUnit", 0},
+    {"BMP_x", 1024},
+    {"BMP_y", 768},
+    {"ColorMode", 2},
+    {"AutoSave", 0},
+    {"AutoSaveType", 1},
+    {"DrawDual", 0},
+    {"ShowProbability", 0},
+    {"ShowProbabilityFactor", 1},
 };
 
 }  // namespace
 
-const char* ViewSettings::Name(Index i) { return kTable[i].name; }
-std::int32_t ViewSettings::Default(Index i) { return kTable[i].def; }
+const char* ViewSettings::Name(Index i) {
+    return kTable[i].name;
+}
+std::int32_t ViewSettings::Default(Index i) {
+    return kTable[i].def;
+}
 
 ViewSettings::ViewSettings() {
     for (int i = 0; i < kCount; ++i) {
@@ -36,7 +48,9 @@ void ViewSettings::Load(const SettingsStore& store) {
     if (UnitLength() < 1) Set(kUnitLength, 1);
 }
 
-void ViewSettings::Write(Index i, SettingsStore& store) const { (*this)[i].WriteSetting(store); }
+void ViewSettings::Write(Index i, SettingsStore& store) const {
+    (*this)[i].WriteSetting(store);
+}
 
 int ViewSettings::ApplyFrom(const ViewSettings& edited, SettingsStore& store) {
     int flags = 0;

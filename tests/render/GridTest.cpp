@@ -36,7 +36,7 @@ struct Grid {
 }  // namespace
 
 TEST(Grid, Steps) {
-    const std::pair<int, int> cases[] = {{1, 1},   {20, 1},  {21, 3},   {50, 3},   {51, 20},
+    const std::pair<int, int> cases[] = {{1, 1},    {20, 1},   {21, 3},   {50, 3},    {51, 20},
                                          {200, 20}, {201, 50}, {500, 50}, {501, 100}, {10000, 100}};
     for (auto [n, s] : cases) EXPECT_EQ(GridPainter::Step(n), s) << n;
 }
@@ -126,7 +126,8 @@ TEST(Grid, HoneycombColumnPairsAndRows) {
     EXPECT_EQ(small.strokes, want);
 
     Grid big(600, 3);
-    ASSERT_EQ(big.strokes.size(), 16u);  // pairs 0, 200, ..., 1200 and 1200 again; rows 0..600 and 600
+    ASSERT_EQ(big.strokes.size(),
+              16u);  // pairs 0, 200, ..., 1200 and 1200 again; rows 0..600 and 600
     const int starts[] = {0, 200, 400, 600, 800, 1000, 1200, 1200};
     for (int k = 0; k < 8; ++k) {
         EXPECT_EQ(big.strokes[static_cast<std::size_t>(k)].size(), 2u + 2u * 600u);

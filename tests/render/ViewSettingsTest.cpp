@@ -10,8 +10,17 @@ TEST(ViewSettings, EmptyStoreGivesTheDefaultsInTableOrder) {
     MemorySettingsStore store;
     ViewSettings v;
     v.Load(store);
-    const char* names[] = {"ViewMode", "UnitLength", "BMPFixedUnit", "BMP_x", "BMP_y", "ColorMode",
-                           "AutoSave", "AutoSaveType", "DrawDual", "ShowProbability", "ShowProbabilityFactor"};
+    const char* names[] = {"ViewMode",
+                           "UnitLength",
+                           "BMPFixedUnit",
+                           "BMP_x",
+                           "BMP_y",
+                           "ColorMode",
+                           "AutoSave",
+                           "AutoSaveType",
+                           "DrawDual",
+                           "ShowProbability",
+                           "ShowProbabilityFactor"};
     const int defaults[] = {0, 10, 0, 1024, 768, 2, 0, 1, 0, 0, 1};
     for (int i = 0; i < ViewSettings::kCount; ++i) {
         EXPECT_EQ(v[i].name, names[i]);
@@ -51,18 +60,34 @@ TEST(ViewSettings, ApplyFromTable) {
     const ApplyCase cases[] = {
         {"identical copy", {}, 0, {}},
         {"ColorMode", {{V::kColorMode, 3}}, 40, {"ColorMode"}},
-        {"DrawDual and ViewMode", {{V::kViewMode, 1}, {V::kDrawDual, 1}}, 35, {"DrawDual", "ViewMode"}},
+        {"DrawDual and ViewMode",
+         {{V::kViewMode, 1}, {V::kDrawDual, 1}},
+         35,
+         {"DrawDual", "ViewMode"}},
         {"ViewMode alone", {{V::kViewMode, 1}}, CHG_VIEW_MODE | CHG_VIEW_ANY, {"ViewMode"}},
-        {"UnitLength and ViewMode", {{V::kViewMode, 1}, {V::kUnitLength, 20}}, 35, {"UnitLength", "ViewMode"}},
+        {"UnitLength and ViewMode",
+         {{V::kViewMode, 1}, {V::kUnitLength, 20}},
+         35,
+         {"UnitLength", "ViewMode"}},
         {"BMP_x alone", {{V::kBMP_x, 640}}, 0, {"BMP_x"}},
         {"everything",
-         {{V::kAutoSaveType, 3}, {V::kAutoSave, 1}, {V::kBMP_y, 5}, {V::kBMP_x, 6}, {V::kBMPFixedUnit, 1},
-          {V::kViewMode, 1}, {V::kUnitLength, 3}, {V::kShowProbabilityFactor, 6}, {V::kShowProbability, 1},
-          {V::kColorMode, 0}, {V::kDrawDual, 1}},
+         {{V::kAutoSaveType, 3},
+          {V::kAutoSave, 1},
+          {V::kBMP_y, 5},
+          {V::kBMP_x, 6},
+          {V::kBMPFixedUnit, 1},
+          {V::kViewMode, 1},
+          {V::kUnitLength, 3},
+          {V::kShowProbabilityFactor, 6},
+          {V::kShowProbability, 1},
+          {V::kColorMode, 0},
+          {V::kDrawDual, 1}},
          1 | 2 | 8 | 32,
-         {"DrawDual", "ColorMode", "ShowProbability", "ShowProbabilityFactor", "UnitLength", "ViewMode",
-          "BMPFixedUnit", "BMP_x", "BMP_y", "AutoSave", "AutoSaveType"}},
-        {"value display", {{V::kShowProbabilityFactor, 2}, {V::kShowProbability, 1}}, 33,
+         {"DrawDual", "ColorMode", "ShowProbability", "ShowProbabilityFactor", "UnitLength",
+          "ViewMode", "BMPFixedUnit", "BMP_x", "BMP_y", "AutoSave", "AutoSaveType"}},
+        {"value display",
+         {{V::kShowProbabilityFactor, 2}, {V::kShowProbability, 1}},
+         33,
          {"ShowProbability", "ShowProbabilityFactor"}},
     };
     for (const ApplyCase& c : cases) {
