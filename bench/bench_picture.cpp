@@ -76,7 +76,8 @@ class CountingStatus : public StatusReporter {
 
 struct Case {
     const char* name;
-    int kind, mode;
+    zorvi::LatticeKind kind;
+    int mode;
     double p;
     int dual;
 };
@@ -161,11 +162,11 @@ int main(int argc, char** argv) {
     if (argc > 5) o.unitLength = std::atoi(argv[5]);
     if (argc > 6) o.reference = std::string(argv[6]) != "stamp";
     const Case cases[] = {
-        {"square bonds", 0, 1, 0.5, 0},
-        {"square sites, dual faces", 0, 0, 0.5927, 1},
-        {"triangular bonds", 2, 1, 0.35, 0},
-        {"honeycomb sites", 3, 0, 0.70, 0},
-        {"honeycomb sites, dual faces", 3, 0, 0.70, 1},
+        {"square bonds", zorvi::kSquare, 1, 0.5, 0},
+        {"square sites, dual faces", zorvi::kSquare, 0, 0.5927, 1},
+        {"triangular bonds", zorvi::kTriangular, 1, 0.35, 0},
+        {"honeycomb sites", zorvi::kHoneycomb, 0, 0.70, 0},
+        {"honeycomb sites, dual faces", zorvi::kHoneycomb, 0, 0.70, 1},
     };
     std::printf(
         "N = %d, unit length %d (0: default), drawing threads %d (0: one per core)\n"

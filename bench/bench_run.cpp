@@ -58,7 +58,7 @@ double BareDraws(std::int64_t count) {
 }
 
 // Each case runs in a child process so that its peak memory is its own.
-void RunCase(int n, int kind, int mode, bool again) {
+void RunCase(int n, zorvi::LatticeKind kind, int mode, bool again) {
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -68,12 +68,13 @@ void RunCase(int n, int kind, int mode, bool again) {
         doc.params.Size.SetInt(n);
         doc.params.LatticeType.SetInt(kind);
         doc.params.Mode.SetInt(mode);
-        doc.params.Prob.SetReal(nullptr, mode == 1 ? (kind == 2   ? 0.35
-                                                      : kind == 3 ? 0.65
-                                                                  : 0.5)
-                                                   : (kind == 2   ? 0.5
-                                                      : kind == 3 ? 0.70
-                                                                  : 0.5927));
+        using zorvi::kHoneycomb, zorvi::kTriangular;
+        doc.params.Prob.SetReal(nullptr, mode == 1 ? (kind == kTriangular  ? 0.35
+                                                      : kind == kHoneycomb ? 0.65
+                                                                           : 0.5)
+                                                   : (kind == kTriangular  ? 0.5
+                                                      : kind == kHoneycomb ? 0.70
+                                                                           : 0.5927));
         doc.SetSeedSource([] { return 20261215u; });
         const double cpu0 = CpuSeconds();
         const auto start = Clock::now();
@@ -104,9 +105,8 @@ void RunCase(int n, int kind, int mode, bool again) {
         getrusage(RUSAGE_SELF, &ru);
         const double peak = static_cast<double>(ru.ru_maxrss) * 1024.0;
         const double draws = BareDraws(doc.elementCount);
-        static const char* kinds[] = {"square", "carpet", "triangular", "honeycomb"};
         std::printf("| %-10s | %-4s | %11lld | %6.3f | %6.3f | %7.0f | %5.2f | %6.3f | %s%s|\n",
-                    kinds[kind], mode == 1 ? "bond" : "site",
+                    zorvi::LatticeName(kind), mode == 1 ? "bond" : "site",
                     static_cast<long long>(doc.elementCount), total, cpu, peak / 1048576.0,
                     peak / static_cast<double>(doc.elementCount), draws, stages.c_str(),
                     repeated.c_str());
@@ -130,12 +130,11 @@ int main(int argc, char** argv) {
         "(s) |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
     if (args.size() > 2) {
-        static const char* names[] = {"square", "carpet", "triangular", "honeycomb"};
-        for (int k = 0; k < 4; ++k)
-            if (args[1] == names[k]) RunCase(n, k, args[2] == "bond" ? 1 : 0, again);
+        if (const auto kind = zorvi::LatticeKindNamed(args[1]))
+            RunCase(n, *kind, args[2] == "bond" ? 1 : 0, again);
         return 0;
     }
-    for (int kind = 0; kind < 4; ++kind)
+    for (zorvi::LatticeKind kind : zorvi::kLatticeKinds)
         for (int mode : {0, 1}) RunCase(n, kind, mode, again);
     return 0;
 }

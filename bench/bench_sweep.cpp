@@ -46,9 +46,7 @@ struct Cost {
     double cpu = std::numeric_limits<double>::infinity();
 };
 
-const char* const kKinds[] = {"square", "carpet", "triangular", "honeycomb"};
-
-Cost RunSeconds(int kind, bool bonds, int n, double p, int threads) {
+Cost RunSeconds(zorvi::LatticeKind kind, bool bonds, int n, double p, int threads) {
     Cost best;
     for (int k = 0; k < 3; ++k) {
         zorvi::MemorySettingsStore store;
@@ -69,7 +67,7 @@ Cost RunSeconds(int kind, bool bonds, int n, double p, int threads) {
     return best;
 }
 
-void CostCase(int kind, bool bonds, int n, int runs, double p) {
+void CostCase(zorvi::LatticeKind kind, bool bonds, int n, int runs, double p) {
     zorvi::SweepSettings s;
     s.kind = kind;
     s.bonds = bonds;
@@ -93,12 +91,13 @@ void CostCase(int kind, bool bonds, int n, int runs, double p) {
     std::printf(
         "| %-10s | %-4s | %5d | %10lld | %8.4f | %8.4f | %10.4f | %5.2f | %5.2f | %8.4f | %8.4f "
         "| %5.2f | %5.2f |\n",
-        kKinds[kind], bonds ? "bond" : "site", n, static_cast<long long>(sweep.Elements()),
-        one.wall, all.wall, best.wall, best.wall / one.wall, best.wall / all.wall, one.cpu,
-        best.cpu, best.cpu / one.cpu, sweep.BytesPerElement());
+        zorvi::LatticeName(kind), bonds ? "bond" : "site", n,
+        static_cast<long long>(sweep.Elements()), one.wall, all.wall, best.wall,
+        best.wall / one.wall, best.wall / all.wall, one.cpu, best.cpu, best.cpu / one.cpu,
+        sweep.BytesPerElement());
 }
 
-void ThresholdCase(int kind, bool bonds, int n, int runs, double published) {
+void ThresholdCase(zorvi::LatticeKind kind, bool bonds, int n, int runs, double published) {
     zorvi::SweepSettings s;
     s.kind = kind;
     s.bonds = bonds;
@@ -115,7 +114,7 @@ void ThresholdCase(int kind, bool bonds, int n, int runs, double published) {
     std::printf(
         "| %-10s | %-4s | %4d | %5d | %8.6f | %8.6f | %8.6f | [%8.6f, %8.6f] | %+9.6f | %+5.2f | "
         "%6.1f |\n",
-        kKinds[kind], bonds ? "bond" : "site", n, runs, published, r.threshold.mean, se,
+        zorvi::LatticeName(kind), bonds ? "bond" : "site", n, runs, published, r.threshold.mean, se,
         r.threshold.lo, r.threshold.hi, dev, dev / se, Seconds(start));
 }
 
@@ -132,8 +131,8 @@ int main(int argc, char** argv) {
         "all | run cpu  | swp cpu  | x cpu | B/el  |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     if (n > 0) {
-        CostCase(0, false, n, runs, 0.5927);
-        CostCase(2, true, n, runs, 0.3473);
+        CostCase(zorvi::kSquare, false, n, runs, 0.5927);
+        CostCase(zorvi::kTriangular, true, n, runs, 0.3473);
     }
     std::printf("\nTop-bottom threshold against the published value\n\n");
     std::printf(
@@ -141,12 +140,13 @@ int main(int argc, char** argv) {
         "    | deviation | in se | s      |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     if (tn > 0) {
-        ThresholdCase(0, false, tn, truns, 0.592746);
-        ThresholdCase(0, true, tn, truns, 0.5);
-        ThresholdCase(2, false, tn, truns, 0.5);
-        ThresholdCase(2, true, tn, truns, 0.347296);
-        ThresholdCase(3, false, tn, truns, 0.697043);
-        ThresholdCase(3, true, tn, truns, 0.652704);
+        using namespace zorvi;
+        ThresholdCase(kSquare, false, tn, truns, 0.592746);
+        ThresholdCase(kSquare, true, tn, truns, 0.5);
+        ThresholdCase(kTriangular, false, tn, truns, 0.5);
+        ThresholdCase(kTriangular, true, tn, truns, 0.347296);
+        ThresholdCase(kHoneycomb, false, tn, truns, 0.697043);
+        ThresholdCase(kHoneycomb, true, tn, truns, 0.652704);
     }
     return 0;
 }

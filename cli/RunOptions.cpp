@@ -8,21 +8,18 @@
 namespace zorvi::cli {
 
 namespace {
-const char* const kKinds[] = {"square", "carpet", "triangular", "honeycomb"};
-
 const std::string& Value(const std::vector<std::string>& args, std::size_t& i) {
     if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
     return args[++i];
 }
 }  // namespace
 
-const char* RunOptions::KindName(std::int32_t kind) {
-    return kind >= 0 && kind <= 3 ? kKinds[kind] : "unknown";
+const char* RunOptions::KindName(std::int64_t kind) {
+    return LatticeName(kind);
 }
 
-std::int32_t RunOptions::ParseKind(const std::string& s) {
-    for (std::int32_t k = 0; k < 4; ++k)
-        if (s == kKinds[k]) return k;
+LatticeKind RunOptions::ParseKind(const std::string& s) {
+    if (const std::optional<LatticeKind> kind = LatticeKindNamed(s)) return *kind;
     throw std::invalid_argument("--lattice must be square, carpet, triangular or honeycomb, not '" +
                                 s + "'");
 }

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "LatticeKind.h"
+
 namespace zorvi::cli {
 
 // The options shared by `run` and the commands built on a run.
 struct RunOptions {
-    std::optional<std::int32_t> kind;  // lattice
+    std::optional<LatticeKind> kind;   // lattice
     std::optional<std::int32_t> mode;  // 1 bond, 0 site
     std::optional<std::int32_t> size;
     std::optional<double> prob;
@@ -27,9 +29,9 @@ struct RunOptions {
     // Throws std::invalid_argument with a message for a bad value.
     bool Take(const std::vector<std::string>& args, std::size_t& i);
 
-    static const char* KindName(std::int32_t kind);
+    static const char* KindName(std::int64_t kind);
     static const char* ModeName(std::int32_t mode) { return mode == 1 ? "bond" : "site"; }
-    static std::int32_t ParseKind(const std::string& s);
+    static LatticeKind ParseKind(const std::string& s);
     static std::int32_t ParseMode(const std::string& s);
     static std::int32_t ParseInt(const std::string& s, const std::string& what, std::int64_t lo,
                                  std::int64_t hi);

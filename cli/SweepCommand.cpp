@@ -72,7 +72,8 @@ std::string Signed(std::uint32_t seed) {
 }  // namespace
 
 SweepCommand::SweepCommand(const std::vector<std::string>& args, std::size_t first) {
-    std::optional<std::int32_t> kind, mode, size, runs, points;
+    std::optional<LatticeKind> kind;
+    std::optional<std::int32_t> mode, size, runs, points;
     std::optional<double> from, to, step;
     // The run's parsers report bad values with the option's name; keep their messages.
     auto parse = [](auto f) {

@@ -156,7 +156,7 @@ LatticeBuilder::Result LatticeBuilder::Build(const SimulationParameters& params,
     ProgressMeter meter(status_);
     const bool bonds = params.IsBond();
     const std::int32_t n = params.N();
-    const std::int32_t kind = params.Kind();
+    const LatticeKind kind = params.Kind();
     const LatticeLayout layout(kind, n, bonds);
     const std::int64_t count = layout.Count();
 

@@ -4,42 +4,27 @@
 
 namespace zorvi {
 
-std::int64_t LatticeLayout::BondCount(std::int32_t kind, std::int32_t n) {
+std::int64_t LatticeLayout::BondCount(std::int64_t kind, std::int32_t n) {
+    const LatticeFacts* f = FindFacts(kind);
+    if (!f || n <= 0) return 0;
     const std::int64_t N = n;
-    if (N <= 0) return 0;
-    switch (kind) {
-        case 0:
-        case 1:
-            return 2 * N * (N + 1);
-        case 2:
-            return N * (3 * N + 2);
-        case 3:
-            return (3 * N + 1) * (N + 1);
-        default:
-            return 0;
-    }
+    return (f->rowWidth.At(N) - 1) * (N + 1) + f->crossPerRow.At(N) * N;
 }
 
-std::int64_t LatticeLayout::SiteCount(std::int32_t kind, std::int32_t n) {
+std::int64_t LatticeLayout::SiteCount(std::int64_t kind, std::int32_t n) {
+    const LatticeFacts* f = FindFacts(kind);
+    if (!f || n < 0) return 0;
     const std::int64_t N = n;
-    if (N < 0) return 0;
-    switch (kind) {
-        case 0:
-        case 1:
-        case 2:
-            return (N + 1) * (N + 1);
-        case 3:
-            return 2 * (N + 1) * (N + 1);
-        default:
-            return 0;
-    }
+    return f->rowWidth.At(N) * (N + 1);
 }
 
-LatticeLayout::LatticeLayout(std::int32_t kind, std::int32_t n, bool bonds)
+LatticeLayout::LatticeLayout(LatticeKind kind, std::int32_t n, bool bonds)
     : kind_(kind), n_(n), bonds_(bonds) {
+    const LatticeFacts& f = FactsOf(ShapeOf(kind));
+    rowWidth_ = static_cast<std::int32_t>(f.rowWidth.At(n));
+    crossPerRow_ = static_cast<std::int32_t>(f.crossPerRow.At(n));
     count_ = bonds ? BondCount(kind, n) : SiteCount(kind, n);
-    if (bonds && count_ > 0)
-        firstCross_ = kind == 3 ? std::int64_t{n + 1} * (2 * n + 1) : std::int64_t{n} * (n + 1);
+    if (bonds && count_ > 0) firstCross_ = std::int64_t{HorizontalPerRow()} * (n + 1);
 }
 
 void LatticeLayout::BondEnds(std::int64_t pos, std::int32_t& x1, std::int32_t& y1, std::int32_t& x2,

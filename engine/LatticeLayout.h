@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "BondRecord.h"
+#include "LatticeKind.h"
 
 namespace zorvi {
 
@@ -11,9 +12,9 @@ namespace zorvi {
 class LatticeLayout {
   public:
     LatticeLayout() = default;
-    LatticeLayout(std::int32_t kind, std::int32_t n, bool bonds);
+    LatticeLayout(LatticeKind kind, std::int32_t n, bool bonds);
 
-    std::int32_t Kind() const { return kind_; }
+    LatticeKind Kind() const { return kind_; }
     std::int32_t N() const { return n_; }
     bool Bonds() const { return bonds_; }
     bool Valid() const { return count_ > 0; }
@@ -22,14 +23,15 @@ class LatticeLayout {
     // Where the bonds that are not horizontal begin (0 for sites).
     std::int64_t FirstCrossBond() const { return firstCross_; }
     // Points per row: N+1, or 2N+2 for the honeycomb.
-    std::int32_t RowWidth() const { return kind_ == 3 ? 2 * n_ + 2 : n_ + 1; }
-    // Horizontal bonds per row: N, or 2N+1 for the honeycomb.
-    std::int32_t HorizontalPerRow() const { return kind_ == 3 ? 2 * n_ + 1 : n_; }
+    std::int32_t RowWidth() const { return rowWidth_; }
+    // Horizontal bonds per row: one less than the points.
+    std::int32_t HorizontalPerRow() const { return rowWidth_ - 1; }
     // Records per row of the cross block: N+1, 2N+1 for the triangular lattice.
-    std::int32_t CrossPerRow() const { return kind_ == 2 ? 2 * n_ + 1 : n_ + 1; }
+    std::int32_t CrossPerRow() const { return crossPerRow_; }
 
-    static std::int64_t BondCount(std::int32_t kind, std::int32_t n);
-    static std::int64_t SiteCount(std::int32_t kind, std::int32_t n);
+    // 0 for a size below 1 (bonds) or below 0 (sites), or a number that is no lattice.
+    static std::int64_t BondCount(std::int64_t kind, std::int32_t n);
+    static std::int64_t SiteCount(std::int64_t kind, std::int32_t n);
 
     std::int64_t SitePosition(std::int32_t x, std::int32_t y) const {
         return std::int64_t{y} * RowWidth() + x;
@@ -47,8 +49,10 @@ class LatticeLayout {
     BondRecord BondShape(std::int64_t pos) const;
 
   private:
-    std::int32_t kind_ = 0;
+    LatticeKind kind_ = kSquare;
     std::int32_t n_ = 0;
+    std::int32_t rowWidth_ = 1;
+    std::int32_t crossPerRow_ = 1;
     bool bonds_ = false;
     std::int64_t count_ = 0;
     std::int64_t firstCross_ = 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "SimulationParameters.h"
+#include "LatticeKind.h"
 
 namespace zorvi {
 
@@ -109,8 +109,8 @@ constexpr const LatticeTraits& TraitsOf(std::int32_t kind) {
 // Calls f(std::integral_constant<int, K>{}) with K the kind whose rows the lattice follows
 // (the carpet follows the square), so code can take the traits as compile-time constants.
 template <typename F>
-decltype(auto) WithLatticeKind(std::int32_t kind, F&& f) {
-    switch (kind) {
+decltype(auto) WithLatticeKind(LatticeKind kind, F&& f) {
+    switch (ShapeOf(kind)) {
         case kTriangular:
             return f(std::integral_constant<int, kTriangular>{});
         case kHoneycomb:

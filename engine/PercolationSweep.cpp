@@ -18,7 +18,7 @@ namespace zorvi {
 PercolationSweep::PercolationSweep(const SweepSettings& settings)
     : settings_(settings),
       lattice_(settings.Problem().empty() ? SweepLattice(settings.kind, settings.n, settings.bonds)
-                                          : SweepLattice(0, 0, false)),
+                                          : SweepLattice(kSquare, 0, false)),
       problem_(settings.Problem()) {}
 
 std::uint64_t PercolationSweep::BytesPerRealisation() const {

@@ -1,16 +1,9 @@
 #pragma once
 
+#include "LatticeKind.h"
 #include "ProfileSetting.h"
 
 namespace zorvi {
-
-// Lattice kinds, as stored in LatticeType.
-enum LatticeKind : std::int32_t {
-    kSquare = 0,
-    kCarpet = 1,
-    kTriangular = 2,
-    kHoneycomb = 3,
-};
 
 inline constexpr std::int32_t kMinSize = 1;
 inline constexpr std::int32_t kMaxSize = 10000;
@@ -29,14 +22,18 @@ struct SimulationParameters {
     void Load(const SettingsStore& store);
 
     bool IsBond() const { return Mode.Int() == 1; }
+    // The dialogs, pages and bars show the kind as a radio index that is the negation of
+    // Mode: 0 bond, 1 site percolation.
+    int KindIndex() const { return IsBond() ? 0 : 1; }
+    void SetKindIndex(int index) { Mode.SetInt(index == 0 ? 1 : 0); }
     double P() const { return Prob.Real(); }
     std::int32_t N() const { return Size.Int(); }
-    std::int32_t Kind() const { return LatticeType.Int(); }
+    LatticeKind Kind() const { return static_cast<LatticeKind>(LatticeType.Int()); }
     bool SeedFixed() const { return FixedSeed.Int() == 1; }
     std::uint32_t FixedSeedValue() const { return static_cast<std::uint32_t>(Seed.Int()); }
 
     static bool ValidSize(std::int64_t n) { return n >= kMinSize && n <= kMaxSize; }
-    static bool ValidKind(std::int64_t k) { return k >= kSquare && k <= kHoneycomb; }
+    static bool ValidKind(std::int64_t k) { return IsLatticeKind(k); }
     // Finite and within [0, 1]; NaN fails the comparisons.
     static bool ValidProb(double p) { return p >= 0.0 && p <= 1.0; }
 };

@@ -11,8 +11,7 @@ void SetBit(std::vector<std::uint64_t>& bits, std::int64_t i) {
 }
 }  // namespace
 
-SweepLattice::SweepLattice(std::int32_t kind, std::int32_t n, bool bonds)
-    : layout_(kind, n, bonds) {
+SweepLattice::SweepLattice(LatticeKind kind, std::int32_t n, bool bonds) : layout_(kind, n, bonds) {
     if (!layout_.Valid()) return;
     traits_ = &TraitsOf(kind);
     for (std::int32_t row = 0; row < 2; ++row) {

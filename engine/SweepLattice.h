@@ -20,7 +20,7 @@ class SweepLattice {
     static constexpr std::uint8_t kLeft = 4;    // column 0
     static constexpr std::uint8_t kRight = 8;   // the last column
 
-    SweepLattice(std::int32_t kind, std::int32_t n, bool bonds);
+    SweepLattice(LatticeKind kind, std::int32_t n, bool bonds);
 
     bool Bonds() const { return layout_.Bonds(); }
     // Points per row.

@@ -31,7 +31,7 @@ std::vector<double> SweepSettings::RangeGrid(double from, double to, double step
 }
 
 std::string SweepSettings::Problem() const {
-    if (kind < kSquare || kind > kHoneycomb) return "unknown lattice";
+    if (!IsLatticeKind(kind)) return "unknown lattice";
     if (n < kMinSize || n > kMaxSize)
         return "the size must be from " + std::to_string(kMinSize) + " to " +
                std::to_string(kMaxSize);

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "LatticeKind.h"
+
 namespace zorvi {
 
 // What a statistics sweep measures: R realisations of one lattice, realisation r drawn with
 // seed + r (32-bit wrap), each observed at every p of an increasing grid.
 struct SweepSettings {
-    std::int32_t kind = 0;  // LatticeType 0..3
+    LatticeKind kind = kSquare;
     bool bonds = false;
     std::int32_t n = 0;
     std::int64_t runs = 0;

@@ -31,12 +31,12 @@ std::int64_t ElementLocator::ElementAt(const LatticeGeometry& geometry, const La
     // The lattice coordinates near (x, y), from the placement rules turned round; the exact
     // points are then compared in a small window around them.
     double ci = 0, cj = 0;
-    switch (layout.Kind()) {
-        case 2:
+    switch (ShapeOf(layout.Kind())) {
+        case kTriangular:
             cj = (y - u / 1.732 - 2) / (u * 0.866);
             ci = (x - u / 2 - 1) / u;
             break;
-        case 3:
+        case kHoneycomb:
             ci = (x - 2) / (u * 0.866) - 1;
             cj = ((y - 2) / u - 1) / 1.5;
             break;

@@ -20,8 +20,9 @@ void GridPainter::Draw(Surface& surface, const CZorviDoc& doc, const LatticeGeom
     Draw(surface, doc.params.N(), doc.params.Kind(), geometry);
 }
 
-void GridPainter::Draw(Surface& surface, int n, int kind, const LatticeGeometry& g) {
-    if (kind < 0 || kind > 3 || n < 0) return;
+void GridPainter::Draw(Surface& surface, int n, LatticeKind kind, const LatticeGeometry& g) {
+    if (!IsLatticeKind(kind) || n < 0) return;
+    const LatticeKind shape = ShapeOf(kind);
     const int s = Step(n);
     const Surface::Pen pen = surface.CreatePen(PenKind::Solid, 1, kGridGray);
     const Surface::Pen kept = surface.SelectPen(pen);
@@ -32,7 +33,7 @@ void GridPainter::Draw(Surface& surface, int n, int kind, const LatticeGeometry&
         line.clear();
     };
 
-    if (kind == 0 || kind == 1) {
+    if (shape == kSquare) {
         for (int c = 0; c <= n; c += s) surface.Line(P(c, 0), P(c, n));
         int last = 0;
         for (int r = 0; r <= n; r += s) {
@@ -43,7 +44,7 @@ void GridPainter::Draw(Surface& surface, int n, int kind, const LatticeGeometry&
             line = {P(0, n), P(n, n), P(n, 0)};
             flush();
         }
-    } else if (kind == 2) {
+    } else if (shape == kTriangular) {
         auto column = [&](int c) {
             for (int j = 0; j <= n; ++j) line.push_back(P(c, j));
             flush();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LatticeKind.h"
+
 namespace zorvi {
 
 class CZorviDoc;
@@ -13,7 +15,7 @@ class GridPainter {
     static int Step(int n);
     // Draws the grid of lattice size n and kind with the points of geometry (whose last size
     // computation was for n and kind); no visibility test.
-    static void Draw(Surface& surface, int n, int kind, const LatticeGeometry& geometry);
+    static void Draw(Surface& surface, int n, LatticeKind kind, const LatticeGeometry& geometry);
     static void Draw(Surface& surface, const CZorviDoc& doc, const LatticeGeometry& geometry);
 };
 

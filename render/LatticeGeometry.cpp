@@ -22,7 +22,7 @@ int Clamp(std::int64_t v) {
 
 }  // namespace
 
-void LatticeGeometry::Compute(int n, int kind, int unitLength) {
+void LatticeGeometry::Compute(int n, LatticeKind kind, int unitLength) {
     const std::int64_t L = unitLength < 1 ? 1 : unitLength;
     const std::int64_t N = n < 0 ? 0 : n;
     // Step 1: d := 1; while L (N + 1) d < 1000, d += 1.
@@ -34,43 +34,43 @@ void LatticeGeometry::Compute(int n, int kind, int unitLength) {
     kind_ = kind;
     const double u = u_;
     const double Nd = static_cast<double>(N);
-    switch (kind) {
-        case 0:
-        case 1:
+    if (!IsLatticeKind(kind)) return;
+    switch (ShapeOf(kind)) {
+        case kSquare:
+        case kCarpet:
             W = H = Clamp((N + 1) * u_ + 2);
             break;
-        case 2:
+        case kTriangular:
             // trunc(the integer product u N, plus u x 1.5), plus 2
             W = Clamp(std::int64_t{Trunc(static_cast<double>(std::int64_t{u_} * N) + u * 1.5)} + 2);
             // trunc(u / 0.866) plus trunc((N x 0.866) x u), plus 4
             H = Clamp(std::int64_t{Trunc(u / 0.866)} + Trunc((Nd * 0.866) * u) + 4);
             break;
-        case 3:
+        case kHoneycomb:
             // trunc(u x 1.732) plus trunc(((2N + 1) x 0.866) x u), plus 4
             W = Clamp(std::int64_t{Trunc(u * 1.732)} +
                       Trunc((static_cast<double>(2 * N + 1) * 0.866) * u) + 4);
             // trunc(((N + 1) x 1.5) x u), plus 4
             H = Clamp(std::int64_t{Trunc((static_cast<double>(N + 1) * 1.5) * u)} + 4);
             break;
-        default:
-            break;
     }
 }
 
 LatticePoint LatticeGeometry::Point(int i, int j) const {
     const int u = u_;
-    switch (kind_) {
-        case 0:
-        case 1:
+    if (!IsLatticeKind(kind_)) return {0, 0};
+    switch (ShapeOf(kind_)) {
+        case kSquare:
+        case kCarpet:
             return {i * u + u / 2 + 1, j * u + u / 2 + 1};
-        case 2: {
+        case kTriangular: {
             int x = i * u + u / 2 + 1;
             if (j % 2 == 1) x += u / 2;
             // trunc(u / 1.732) plus trunc(the integer product j u, times 0.866), plus 2
             const int y = static_cast<int>(u / 1.732) + static_cast<int>((j * u) * 0.866) + 2;
             return {x, y};
         }
-        case 3: {
+        case kHoneycomb: {
             // trunc(i x (u x 0.866), plus u x 0.866), plus 2
             const double uu = u * 0.866;
             const int x = static_cast<int>(i * uu + uu) + 2;
@@ -78,9 +78,8 @@ LatticePoint LatticeGeometry::Point(int i, int j) const {
             if (i % 2 == 1) y += (j % 2 == 0) ? -(u / 2) : u / 2;
             return {x, y};
         }
-        default:
-            return {0, 0};
     }
+    return {0, 0};
 }
 
 }  // namespace zorvi

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LatticeKind.h"
 #include "RenderTypes.h"
 
 namespace zorvi {
@@ -15,14 +16,14 @@ class LatticeGeometry {
     int H = 0;  // picture height
 
     int u() const { return u_; }
-    int kind() const { return kind_; }
+    LatticeKind kind() const { return kind_; }
     int unitLength() const { return unitLength_; }
 
     // Size computation for lattice size n, lattice kind and UnitLength. A unitLength below 1
     // is taken as 1 and n below 0 as 0, so the enlargement search always ends; sizes beyond
     // the int range saturate at INT_MAX (such a picture is refused by the renderer).
     // Kinds outside 0..3 leave W and H unchanged (and every point at (0, 0)).
-    void Compute(int n, int kind, int unitLength);
+    void Compute(int n, LatticeKind kind, int unitLength);
 
     // Point of (i, j) with u and the kind of the last size computation.
     LatticePoint Point(int i, int j) const;
@@ -32,7 +33,7 @@ class LatticeGeometry {
 
   private:
     int u_ = 0;
-    int kind_ = 0;
+    LatticeKind kind_ = kSquare;
     int unitLength_ = 1;
 };
 

@@ -19,7 +19,7 @@ int LatticePainter::PictureN(const CZorviDoc& doc) {
     return l.Empty() ? doc.params.N() : l.Layout().N();
 }
 
-int LatticePainter::PictureKind(const CZorviDoc& doc) {
+LatticeKind LatticePainter::PictureKind(const CZorviDoc& doc) {
     const Lattice& l = doc.lattice();
     return l.Empty() ? doc.params.Kind() : l.Layout().Kind();
 }
@@ -104,22 +104,7 @@ std::vector<std::pair<std::int64_t, std::int64_t>> LatticePainter::VisibleRuns(
 
 std::string LatticePainter::Caption(const CZorviDoc& doc, const ViewSettings& settings) {
     std::string s;
-    switch (doc.params.Kind()) {
-        case 0:
-            s += "Square lattice, ";
-            break;
-        case 1:
-            s += "Sierpinski carpet lattice, ";
-            break;
-        case 2:
-            s += "triangular lattice, ";
-            break;
-        case 3:
-            s += "Honeycomb lattice, ";
-            break;
-        default:
-            break;
-    }
+    if (const LatticeFacts* f = FindFacts(doc.params.Kind())) (s += f->caption) += ", ";
     char buf[400];
     std::snprintf(buf, sizeof buf, "Coordinate: 0 - %d, ", doc.params.N());
     s += buf;

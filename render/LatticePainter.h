@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "LatticeKind.h"
 #include "RenderTypes.h"
 
 namespace zorvi {
@@ -24,7 +25,7 @@ class LatticePainter {
     // (equal to the parameters after every run; a changed size or kind waits for the next
     // run), or the parameters when it holds none.
     static int PictureN(const CZorviDoc& doc);
-    static int PictureKind(const CZorviDoc& doc);
+    static LatticeKind PictureKind(const CZorviDoc& doc);
     // The size computation for the document's picture and settings.UnitLength().
     static void ComputeGeometry(LatticeGeometry& geometry, const CZorviDoc& doc,
                                 const ViewSettings& settings);

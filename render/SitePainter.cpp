@@ -44,39 +44,39 @@ std::array<LatticePoint, 3> SitePainter::Triangle(LatticePoint p, int e, int x, 
 
 namespace {
 
-// The face of the lattice kind around p: the box as a rectangle (kinds 0, 1), the hexagon
-// (2), the triangle (3), nothing for other kinds.
-void DrawFace(Surface& s, int kind, LatticePoint p, int e, int x, int y) {
-    switch (kind) {
-        case 0:
-        case 1: {
+// The face of the dual lattice around p: the box as a rectangle on the square lattice, the
+// hexagon on the triangular one, the triangle on the honeycomb; nothing for other numbers.
+void DrawFace(Surface& s, LatticeKind kind, LatticePoint p, int e, int x, int y) {
+    if (!IsLatticeKind(kind)) return;
+    switch (ShapeOf(kind)) {
+        case kSquare:
+        case kCarpet: {
             const LogicalRect b = SitePainter::Box(p, e);
             s.Rectangle(b.left, b.top, b.right, b.bottom);
             break;
         }
-        case 2: {
+        case kTriangular: {
             const auto h = SitePainter::Hexagon(p, e);
             s.Polygon(h.data(), h.size());
             break;
         }
-        case 3: {
+        case kHoneycomb: {
             const auto t = SitePainter::Triangle(p, e, x, y);
             s.Polygon(t.data(), t.size());
             break;
         }
-        default:
-            break;
     }
 }
 
 // The largest upright rectangle inside the face around p, less the width of the value
 // display's frame pen: the part of the picture that is the element's own.
-LogicalRect OwnCell(int kind, LatticePoint p, int e, int x, int y) {
+LogicalRect OwnCell(LatticeKind kind, LatticePoint p, int e, int x, int y) {
     LogicalRect cell = SitePainter::Box(p, e);
-    if (kind == 2) {  // between the hexagon's upright sides
+    const LatticeKind shape = ShapeOf(kind);
+    if (shape == kTriangular) {  // between the hexagon's upright sides
         const auto h = SitePainter::Hexagon(p, e);
         cell = {h[0].x, h[0].y, h[2].x, h[5].y};
-    } else if (kind == 3) {  // half the triangle's width, on its base, half its height
+    } else if (shape == kHoneycomb) {  // half the triangle's width, on its base, half its height
         const auto t = SitePainter::Triangle(p, e, x, y);
         const bool down = t[0].y == t[1].y;  // the base on top, the point below
         const int left = (t[0].x + (down ? t[2].x : t[1].x)) / 2;
@@ -92,7 +92,7 @@ LogicalRect OwnCell(int kind, LatticePoint p, int e, int x, int y) {
 
 }  // namespace
 
-LogicalRect SitePainter::ValueBox(int kind, LatticePoint p, int d, int e, int x, int y) {
+LogicalRect SitePainter::ValueBox(LatticeKind kind, LatticePoint p, int d, int e, int x, int y) {
     LogicalRect box{p.x - d, p.y, p.x + d, p.y - 2 * d};
     const LogicalRect cell = OwnCell(kind, p, e, x, y);
     if (box.left >= cell.left && box.right <= cell.right && box.top <= cell.top &&
@@ -134,7 +134,7 @@ void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
     const bool values = settings.ShowProbability() != 0;
     const bool dual = settings.DrawDual() != 0;
     const int factor = settings.ShowProbabilityFactor();
-    const int kind = geometry.kind();
+    const LatticeKind kind = geometry.kind();
     Surface::Pen outlinePen = -1, framePen = -1;
     Surface::Brush faceBrush = -1;
     if (!values && d > 3) outlinePen = surface.CreatePen(PenKind::Solid, 1, kGridGray);

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "LatticeKind.h"
 #include "RenderTypes.h"
 
 namespace zorvi {
@@ -25,7 +26,7 @@ class SitePainter {
     // The opaque box behind a site's value: 2d x 2d below the point, but kept to the site's own
     // cell (the largest upright rectangle in its face, less the frame) where it would reach past
     // it, so that at small unit lengths it does not wipe out the neighbours' frames and values.
-    static LogicalRect ValueBox(int kind, LatticePoint p, int d, int e, int x, int y);
+    static LogicalRect ValueBox(LatticeKind kind, LatticePoint p, int d, int e, int x, int y);
 
     // The face shapes around a site point p with half size e.
     static LogicalRect Box(LatticePoint p, int e);  // left X-e, top Y+e, right X+e+1, bottom Y-e

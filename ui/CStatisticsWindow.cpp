@@ -121,9 +121,7 @@ void CStatisticsWindow::BuildInputs() {
     auto* form = new QFormLayout;
     lattice_ = new QComboBox(this);
     lattice_->setObjectName(QStringLiteral("statisticsLattice"));
-    lattice_->addItems({QStringLiteral("正方格子"),
-                        QStringLiteral("シェルピンスキーカーペット格子"), QStringLiteral("3角格子"),
-                        QStringLiteral("6角格子")});
+    for (const LatticeFacts& f : kLatticeFacts) lattice_->addItem(QString::fromUtf8(f.label));
     form->addRow(QStringLiteral("格子の種類"), lattice_);
     auto* kinds = new QHBoxLayout;
     kind_ = new QButtonGroup(this);
@@ -133,7 +131,7 @@ void CStatisticsWindow::BuildInputs() {
         auto* radio = new QRadioButton(kindNames[i], this);
         radio->setObjectName(i == 0 ? QStringLiteral("statisticsBond")
                                     : QStringLiteral("statisticsSite"));
-        kind_->addButton(radio, i);  // the radio index is the negation of Mode
+        kind_->addButton(radio, i);  // the kind index of SimulationParameters
         kinds->addWidget(radio);
     }
     kind_->button(0)->setChecked(true);
@@ -213,8 +211,8 @@ void CStatisticsWindow::BuildInputs() {
 
 void CStatisticsWindow::StartFrom(const SimulationParameters& params) {
     if (Running()) return;
-    lattice_->setCurrentIndex(std::clamp(params.Kind(), 0, 3));
-    kind_->button(params.IsBond() ? 0 : 1)->setChecked(true);
+    lattice_->setCurrentIndex(IsLatticeKind(params.Kind()) ? params.Kind() : kSquare);
+    kind_->button(params.KindIndex())->setChecked(true);
     size_->setValue(params.N());
 }
 
@@ -231,7 +229,7 @@ void CStatisticsWindow::StoreInputs() {
 
 SweepSettings CStatisticsWindow::InputSettings() const {
     SweepSettings s;
-    s.kind = lattice_->currentIndex();
+    s.kind = static_cast<LatticeKind>(lattice_->currentIndex());
     s.bonds = kind_->checkedId() == 0;
     s.n = size_->value();
     s.runs = runs_->value();

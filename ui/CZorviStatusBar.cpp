@@ -64,26 +64,10 @@ QString CZorviStatusBar::IdleMessage() {
 }
 
 QString CZorviStatusBar::InfoText(const CZorviDoc& doc) {
-    QString text;
-    switch (doc.params.Kind()) {
-        case 0:
-            text = QStringLiteral("正方格子：");
-            break;
-        case 1:
-            text = QStringLiteral("シェルピンスキーカーペット格子：");
-            break;
-        case 2:
-            text = QStringLiteral("三角格子：");
-            break;
-        case 3:
-            text = QStringLiteral("六角格子：");
-            break;
-        default:
-            text = QStringLiteral("未知の格子：");
-            break;
-    }
-    text += doc.params.Mode.Int() == 1 ? QStringLiteral("ボンド パーコレーション：")
-                                       : QStringLiteral("サイト パーコレーション：");
+    const LatticeFacts* lattice = FindFacts(doc.params.Kind());
+    QString text = lattice ? QString::fromUtf8(lattice->infoText) : QStringLiteral("未知の格子");
+    text += doc.params.IsBond() ? QStringLiteral("：ボンド パーコレーション：")
+                                : QStringLiteral("：サイト パーコレーション：");
     text += QString::asprintf("大きさ = %d, 確率 = %.3f", doc.params.N(), doc.params.P());
     if (doc.seed != 0) text += QString::asprintf(", ランダムネス = %d", doc.SignedSeed());
     return text;

@@ -33,7 +33,7 @@ struct Finished {
 }  // namespace
 
 TEST(ClusterFinder, BondBetweenFindsEveryBondFromItsEnds) {
-    for (int kind : {kSquare, kCarpet, kTriangular, kHoneycomb})
+    for (LatticeKind kind : kLatticeKinds)
         for (int n : {1, 6, 7}) {
             const LatticeLayout layout(kind, n, true);
             for (std::int64_t b = 0; b < layout.Count(); ++b) {
@@ -51,7 +51,7 @@ TEST(ClusterFinder, BondBetweenFindsEveryBondFromItsEnds) {
 // With fewer than 126 clusters a colour names one cluster, so the labelling tells what each
 // walk must find: the same elements, the same largest size, the same vertical spanning.
 TEST(ClusterFinder, WalksFindTheClustersTheLabellingColours) {
-    for (int kind : {kSquare, kCarpet, kTriangular, kHoneycomb})
+    for (LatticeKind kind : kLatticeKinds)
         for (bool bonds : {false, true})
             for (double p : {0.45, 0.6, 0.8}) {
                 SCOPED_TRACE(::testing::Message() << kind << (bonds ? " bonds " : " sites ") << p);

@@ -58,8 +58,8 @@ Observed RunAt(int kind, int n, bool bonds, std::uint32_t seed, double p) {
     std::int8_t next = 1;
     EXPECT_EQ(builder.Build(params, rng, lattice, next), LatticeBuilder::Result::Built);
 
-    const LatticeLayout points(kind, n, false);
-    const LatticeLayout edges(kind, n, true);
+    const LatticeLayout points(static_cast<LatticeKind>(kind), n, false);
+    const LatticeLayout edges(static_cast<LatticeKind>(kind), n, true);
     PlainUnion u(points.Count());
     std::vector<bool> member(static_cast<std::size_t>(points.Count()), !bonds);
     for (std::int64_t e = 0; e < edges.Count(); ++e) {
@@ -104,7 +104,7 @@ Observed RunAt(int kind, int n, bool bonds, std::uint32_t seed, double p) {
 SweepSettings Settings(int kind, int n, bool bonds, std::int64_t runs, std::uint32_t seed,
                        std::vector<double> grid) {
     SweepSettings s;
-    s.kind = kind;
+    s.kind = static_cast<LatticeKind>(kind);
     s.n = n;
     s.bonds = bonds;
     s.runs = runs;

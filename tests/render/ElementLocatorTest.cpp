@@ -34,7 +34,7 @@ void Centre(const LatticeGeometry& g, const LatticeLayout& layout, std::int64_t 
 // Every element of every lattice is found where it is drawn, also a little off its centre,
 // from fit-mode sizes (large u) down to a small fixed unit.
 TEST(ElementLocator, FindsEveryElementWhereItIsDrawn) {
-    for (int kind : {kSquare, kCarpet, kTriangular, kHoneycomb})
+    for (LatticeKind kind : kLatticeKinds)
         for (bool bonds : {false, true})
             for (auto [n, unit] : {std::pair{6, 1}, std::pair{60, 5}, std::pair{400, 1}}) {
                 SCOPED_TRACE(::testing::Message() << kind << (bonds ? " bonds " : " sites ") << n);
@@ -62,7 +62,7 @@ TEST(ElementLocator, FindsEveryElementWhereItIsDrawn) {
 
 // A table of points outside every element: beyond the picture's edges and far out.
 TEST(ElementLocator, NothingOutsideTheLattice) {
-    for (int kind : {kSquare, kCarpet, kTriangular, kHoneycomb})
+    for (LatticeKind kind : kLatticeKinds)
         for (bool bonds : {false, true}) {
             LatticeGeometry g;
             g.Compute(10, kind, 1);

@@ -42,7 +42,7 @@ const SizeCase kSizes[] = {
 TEST(Geometry, SizeTable) {
     for (const SizeCase& c : kSizes) {
         LatticeGeometry g;
-        g.Compute(c.n, c.kind, c.L);
+        g.Compute(c.n, static_cast<LatticeKind>(c.kind), c.L);
         SCOPED_TRACE("N=" + std::to_string(c.n) + " kind=" + std::to_string(c.kind) +
                      " L=" + std::to_string(c.L));
         EXPECT_EQ(g.d, c.d);
@@ -54,8 +54,8 @@ TEST(Geometry, SizeTable) {
 
 TEST(Geometry, UnknownKindKeepsSizeAndPutsPointsAtOrigin) {
     LatticeGeometry g;
-    g.Compute(25, 0, 10);
-    g.Compute(10, 7, 10);
+    g.Compute(25, kSquare, 10);
+    g.Compute(10, static_cast<LatticeKind>(7), 10);
     EXPECT_EQ(g.W, 1042);
     EXPECT_EQ(g.H, 1042);
     EXPECT_EQ(g.d, 10);
@@ -87,7 +87,7 @@ TEST(Geometry, PointTable) {
     };
     for (const PointCase& c : cases) {
         LatticeGeometry g;
-        g.Compute(25, c.kind, 10);
+        g.Compute(25, static_cast<LatticeKind>(c.kind), 10);
         SCOPED_TRACE("kind=" + std::to_string(c.kind) + " (" + std::to_string(c.i) + "," +
                      std::to_string(c.j) + ")");
         EXPECT_EQ(g.Point(c.i, c.j), c.p);
@@ -96,9 +96,9 @@ TEST(Geometry, PointTable) {
 
 TEST(Geometry, LastPointsOfLargeLattices) {
     LatticeGeometry g;
-    g.Compute(1000, 0, 10);
+    g.Compute(1000, kSquare, 10);
     EXPECT_EQ(g.Point(1000, 1000), (LatticePoint{10006, 10006}));
-    g.Compute(1000, 3, 10);
+    g.Compute(1000, kHoneycomb, 10);
     const LatticePoint p = g.Point(2001, 1000);
     EXPECT_LT(p.x, g.W);
     EXPECT_LT(p.y, g.H);
@@ -106,7 +106,7 @@ TEST(Geometry, LastPointsOfLargeLattices) {
 
 TEST(Geometry, HugeUnitLengthSaturates) {
     LatticeGeometry g;
-    g.Compute(10000, 3, 2000000000);
+    g.Compute(10000, kHoneycomb, 2000000000);
     EXPECT_EQ(g.d, 1);
     EXPECT_GT(g.W, 0);
     EXPECT_GT(g.H, 0);

@@ -16,7 +16,8 @@ struct Grid {
     RecordingSurface surface;
     LatticeGeometry g;
 
-    Grid(int n, int kind) {
+    Grid(int n, int k) {
+        const auto kind = static_cast<LatticeKind>(k);
         g.Compute(n, kind, 10);
         GridPainter::Draw(surface, n, kind, g);
         LatticePoint from{};
