@@ -29,6 +29,7 @@
 #include "CZorviStatusBar.h"
 #include "CZorviView.h"
 #include "OutputCommands.h"
+#include "ProgramTexts.h"
 #include "QSettingsStore.h"
 
 namespace zorvi {
@@ -62,7 +63,7 @@ CMainFrame::CMainFrame(CZorviDoc& doc, QSettingsStore& store, QWidget* parent)
 
     outputs_ = new OutputCommands(this, doc_, *view_, m_wndStatusBar, store_);
     outputs_->SetErrorSink([this](const QString& text) {
-        ShowMessage(QMessageBox::Critical, OutputCommands::ErrorText(text));
+        ShowMessage(QMessageBox::Critical, program_texts::ErrorBoxText(text));
     });
 
     BuildMenus();
@@ -330,23 +331,18 @@ void CMainFrame::UpdateAllViews() {
     UpdateCommandStates();
 }
 
-QString CMainFrame::ErrorBoxText(const QString& text) {
-    return QStringLiteral("次のエラーにより処理は中断しました。\n%1").arg(text);
-}
-
 void CMainFrame::ShowMessage(QMessageBox::Icon icon, const QString& text) {
     RestoreCursor();
     if (messageSink_) {
         messageSink_(icon, text);
         return;
     }
-    QMessageBox box(icon, QString::fromLatin1(QSettingsStore::kApplication), text, QMessageBox::Ok,
-                    this);
+    QMessageBox box(icon, program_texts::ApplicationName(), text, QMessageBox::Ok, this);
     box.exec();
 }
 
 void CMainFrame::ShowErrorMessage(const std::string& text) {
-    ShowMessage(QMessageBox::Critical, ErrorBoxText(QString::fromStdString(text)));
+    ShowMessage(QMessageBox::Critical, program_texts::ErrorBoxText(QString::fromStdString(text)));
 }
 
 void CMainFrame::ShowFrameworkMessage(const std::string& text) {
@@ -454,20 +450,10 @@ void CMainFrame::OnOptionsStatistics() {
 
 void CMainFrame::OnOptionsParameters() {
     COptionDialog dlg(this);
-    dlg.m_kind = doc_.params.Mode.Int() == 1 ? 0 : 1;
-    dlg.m_size = doc_.params.N();
-    dlg.m_probability = doc_.params.P();
-    dlg.m_lattice = doc_.params.Kind();
-    dlg.m_fixedSeed = doc_.params.FixedSeed.Int();
-    dlg.m_seed = doc_.params.Seed.Int();
+    dlg.m_values = ParameterForm::From(doc_.params);
     if (dlg.exec() != QDialog::Accepted) return;
     SimulationParameters changed = doc_.params;
-    changed.Mode.SetInt(dlg.m_kind == 0 ? 1 : 0);
-    changed.LatticeType.SetInt(dlg.m_lattice);
-    changed.Prob.SetReal(nullptr, dlg.m_probability);
-    changed.Size.SetInt(dlg.m_size);
-    changed.FixedSeed.SetInt(dlg.m_fixedSeed);
-    changed.Seed.SetInt(dlg.m_seed);
+    ParameterForm::WriteTo(dlg.m_values, changed);
     // A new probability alone relabels the lattice at once: the wait cursor shows it.
     BeginWaitCursor();
     doc_.ApplyParameters(changed, true);

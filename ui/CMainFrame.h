@@ -134,7 +134,6 @@ class CMainFrame : public QMainWindow, public DocumentHost, public SettingsTarge
     // installed with the program in programDir, or else in the source tree. Empty when
     // neither exists.
     static QString ManualPath(const QString& programDir, const QLocale& locale);
-    static QString ErrorBoxText(const QString& text);
 
     QAction* Action(int id) const { return actions_.value(id); }
     CZorviView* View() const { return view_; }

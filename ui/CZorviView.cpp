@@ -89,19 +89,9 @@ void CZorviView::RefreshView(int flags) {
 void CZorviView::OnOptionsViewMode() {
     ViewSettings copy = settings_;
     CScrollViewModeDialog dlg(this);
-    dlg.m_viewMode = copy.ViewMode();
-    dlg.m_unitLength = copy.UnitLength();
-    dlg.m_colorMode = copy.ColorMode();
-    dlg.m_drawDual = copy.DrawDual();
-    dlg.m_showProbability = copy.ShowProbability();
-    dlg.m_probabilityFactor = copy.ShowProbabilityFactor();
+    dlg.m_values = ViewModeForm::From(copy);
     if (dlg.exec() != QDialog::Accepted) return;
-    copy.Set(ViewSettings::kViewMode, dlg.m_viewMode);
-    copy.Set(ViewSettings::kUnitLength, dlg.m_unitLength);
-    copy.Set(ViewSettings::kColorMode, dlg.m_colorMode);
-    copy.Set(ViewSettings::kDrawDual, dlg.m_drawDual);
-    copy.Set(ViewSettings::kShowProbability, dlg.m_showProbability);
-    copy.Set(ViewSettings::kShowProbabilityFactor, dlg.m_probabilityFactor);
+    ViewModeForm::WriteTo(dlg.m_values, copy);
     ApplyViewSettings(copy, true);
 }
 

@@ -22,6 +22,7 @@
 #include "OutputView.h"
 #include "PictureRenderer.h"
 #include "PrintJob.h"
+#include "ProgramTexts.h"
 #include "SettingsStore.h"
 #include "StatusReporter.h"
 #include "VectorExporter.h"
@@ -58,7 +59,7 @@ OutputCommands::OutputCommands(QWidget* parent, CZorviDoc& doc, OutputView& view
 OutputCommands::~OutputCommands() = default;
 
 QString OutputCommands::ErrorText(const QString& message) {
-    return QStringLiteral("次のエラーにより処理は中断しました。\n%1").arg(message);
+    return program_texts::ErrorBoxText(message);
 }
 
 bool OutputCommands::OutputEnabled() const {
@@ -93,7 +94,7 @@ void OutputCommands::ReportError(const QString& message) {
         errorSink_(message);
         return;
     }
-    QMessageBox::critical(parent_, DataExchange::AppName(), ErrorText(message));
+    QMessageBox::critical(parent_, program_texts::ApplicationName(), ErrorText(message));
 }
 
 // ---- image export ----
@@ -306,18 +307,10 @@ void OutputCommands::PrintContinuous(int pages) {
 void OutputCommands::ImageOutputOptions() {
     ViewSettings& current = view_.Settings();
     COptionBMPDialog dialog(parent_);
-    dialog.m_width = current.BMP_x();
-    dialog.m_height = current.BMP_y();
-    dialog.m_fixedUnit = current.BMPFixedUnit();
-    dialog.m_autoSave = current.AutoSave();
-    dialog.m_autoSaveType = current.AutoSaveType();
+    dialog.m_values = ImageOutputForm::From(current);
     if (dialog.exec() != QDialog::Accepted) return;
     ViewSettings edited = current;
-    edited.Set(ViewSettings::kBMP_x, dialog.m_width);
-    edited.Set(ViewSettings::kBMP_y, dialog.m_height);
-    edited.Set(ViewSettings::kBMPFixedUnit, dialog.m_fixedUnit);
-    edited.Set(ViewSettings::kAutoSave, dialog.m_autoSave);
-    edited.Set(ViewSettings::kAutoSaveType, dialog.m_autoSaveType);
+    ImageOutputForm::WriteTo(dialog.m_values, edited);
     view_.ApplyViewSettings(edited, true);
 }
 

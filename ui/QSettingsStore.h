@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "ProgramTexts.h"
 #include "SettingsStore.h"
 
 namespace zorvi {
@@ -10,8 +11,8 @@ namespace zorvi {
 // application "vaveduzu zudavu", group "Settings". Every write reaches the file at once.
 class QSettingsStore : public SettingsStore {
   public:
-    static constexpr const char* kOrganisation = "ramik";
-    static constexpr const char* kApplication = "vaveduzu zudavu";
+    static constexpr const char* kOrganisation = program_texts::kOrganisationName;
+    static constexpr const char* kApplication = program_texts::kApplicationName;
     static constexpr const char* kGroup = "Settings";
 
     std::optional<std::int32_t> ReadInt(const std::string& name) const override;

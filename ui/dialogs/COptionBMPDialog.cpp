@@ -19,9 +19,9 @@ COptionBMPDialog::COptionBMPDialog(QWidget* parent) : CDataDialog(parent) {
 }
 
 void COptionBMPDialog::DoDataExchange(DataExchange& dx) {
-    form_.ExchangeSize(dx, m_width, m_height);
-    form_.ExchangeSizeMode(dx, m_fixedUnit);
-    form_.ExchangeAutoSave(dx, m_autoSave, m_autoSaveType);
+    form_.ExchangeSize(dx, m_values);
+    form_.ExchangeSizeMode(dx, m_values);
+    form_.ExchangeAutoSave(dx, m_values);
 }
 
 }  // namespace zorvi

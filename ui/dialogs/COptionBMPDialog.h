@@ -12,11 +12,7 @@ class COptionBMPDialog : public CDataDialog {
     enum { IDD = 131 };
     explicit COptionBMPDialog(QWidget* parent = nullptr);
 
-    int m_width = 1024;      // BMP_x, 5 to 10000
-    int m_height = 768;      // BMP_y, 5 to 10000
-    int m_fixedUnit = 0;     // 0 given size, 1 fixed unit length
-    int m_autoSave = 0;      // 0/1
-    int m_autoSaveType = 0;  // 0 BMP, 1 PNG, 2 JPG, 3 TIFF
+    ImageOutputForm::Values m_values;
 
   protected:
     void DoDataExchange(DataExchange& dx) override;

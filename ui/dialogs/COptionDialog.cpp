@@ -17,8 +17,7 @@ COptionDialog::COptionDialog(QWidget* parent) : CDataDialog(parent) {
 }
 
 void COptionDialog::DoDataExchange(DataExchange& dx) {
-    form_.Exchange(dx, m_kind, m_size, m_probability, m_lattice);
-    form_.ExchangeSeed(dx, m_fixedSeed, m_seed);
+    form_.Exchange(dx, m_values);
 }
 
 }  // namespace zorvi

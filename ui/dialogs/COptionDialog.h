@@ -12,12 +12,7 @@ class COptionDialog : public CDataDialog {
     enum { IDD = 129 };
     explicit COptionDialog(QWidget* parent = nullptr);
 
-    int m_kind = 0;              // 0 bond, 1 site percolation
-    int m_size = 100;            // lattice size N, 1 to 10000
-    double m_probability = 0.5;  // open probability, 0 to 1
-    int m_lattice = 0;           // 0 square, 1 carpet, 2 triangular, 3 honeycomb
-    int m_fixedSeed = 0;         // 1: every run takes m_seed
-    int m_seed = 0;              // the fixed seed, as a signed 32-bit number
+    ParameterForm::Values m_values;
 
   protected:
     void DoDataExchange(DataExchange& dx) override;

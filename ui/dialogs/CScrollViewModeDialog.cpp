@@ -29,8 +29,7 @@ CScrollViewModeDialog::CScrollViewModeDialog(QWidget* parent) : CDataDialog(pare
 }
 
 void CScrollViewModeDialog::DoDataExchange(DataExchange& dx) {
-    form_.Exchange(dx, m_viewMode, m_unitLength, m_colorMode, m_drawDual, m_showProbability,
-                   m_probabilityFactor);
+    form_.Exchange(dx, m_values);
 }
 
 }  // namespace zorvi

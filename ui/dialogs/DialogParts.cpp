@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "LatticeKind.h"
+
 namespace zorvi::dialog_parts {
 
 QRadioButton* Radio(QWidget* parent, const QString& text, const QString& name) {
@@ -42,6 +44,12 @@ void AddOkCancel(QDialog* dialog, QBoxLayout* layout) {
     row->addWidget(ok);
     row->addWidget(cancel);
     layout->addLayout(row);
+}
+
+QString LatticeButtonName(const LatticeFacts& lattice) {
+    QString name = QString::fromLatin1(lattice.name);
+    name[0] = name[0].toUpper();
+    return QStringLiteral("lattice") + name;
 }
 
 }  // namespace zorvi::dialog_parts

@@ -10,10 +10,18 @@
 
 #include "DataExchange.h"
 #include "DialogParts.h"
+#include "ViewFields.h"
 
 namespace zorvi {
 
 using namespace dialog_parts;
+
+// clang-format off
+const std::array<view_fields::Field<ImageOutputForm::Values>, 5> ImageOutputForm::kFields{{
+    {ViewSettings::kBMP_x, &Values::width}, {ViewSettings::kBMP_y, &Values::height},
+    {ViewSettings::kBMPFixedUnit, &Values::fixedUnit}, {ViewSettings::kAutoSave, &Values::autoSave},
+    {ViewSettings::kAutoSaveType, &Values::autoSaveType}}};
+// clang-format on
 
 void ImageOutputForm::Build(QWidget* parent, QBoxLayout* layout, const QString& fixedUnitName) {
     auto* saveBox = new QGroupBox(QStringLiteral("名前をつけて保存するときの設定"), parent);
@@ -54,18 +62,18 @@ void ImageOutputForm::Build(QWidget* parent, QBoxLayout* layout, const QString& 
     layout->addWidget(autoBox);
 }
 
-void ImageOutputForm::ExchangeSize(DataExchange& dx, int& width, int& height) {
-    dx.Int(widthEdit_, width, 5, 10000);
-    dx.Int(heightEdit_, height, 5, 10000);
+void ImageOutputForm::ExchangeSize(DataExchange& dx, Values& values) {
+    dx.Int(widthEdit_, values.width, 5, 10000);
+    dx.Int(heightEdit_, values.height, 5, 10000);
 }
 
-void ImageOutputForm::ExchangeSizeMode(DataExchange& dx, int& fixedUnit) {
-    dx.Radio(sizeModes_, fixedUnit);
+void ImageOutputForm::ExchangeSizeMode(DataExchange& dx, Values& values) {
+    dx.Radio(sizeModes_, values.fixedUnit);
 }
 
-void ImageOutputForm::ExchangeAutoSave(DataExchange& dx, int& autoSave, int& autoSaveType) {
-    dx.Check(autoSaveCheck_, autoSave);
-    dx.Radio(types_, autoSaveType);
+void ImageOutputForm::ExchangeAutoSave(DataExchange& dx, Values& values) {
+    dx.Check(autoSaveCheck_, values.autoSave);
+    dx.Radio(types_, values.autoSaveType);
 }
 
 }  // namespace zorvi

@@ -11,10 +11,25 @@
 
 #include "DataExchange.h"
 #include "DialogParts.h"
+#include "SimulationParameters.h"
 
 namespace zorvi {
 
 using namespace dialog_parts;
+
+ParameterForm::Values ParameterForm::From(const SimulationParameters& params) {
+    return {params.KindIndex(),     params.N(),       params.P(), params.LatticeType.Int(),
+            params.FixedSeed.Int(), params.Seed.Int()};
+}
+
+void ParameterForm::WriteTo(const Values& values, SimulationParameters& params) {
+    params.SetKindIndex(values.kind);
+    params.LatticeType.SetInt(values.lattice);
+    params.Prob.SetReal(nullptr, values.probability);
+    params.Size.SetInt(values.size);
+    params.FixedSeed.SetInt(values.fixedSeed);
+    params.Seed.SetInt(values.seed);
+}
 
 void ParameterForm::Build(QWidget* parent, QBoxLayout* layout) {
     auto* top = new QHBoxLayout;
@@ -42,12 +57,10 @@ void ParameterForm::Build(QWidget* parent, QBoxLayout* layout) {
 
     auto* latticeBox = new QGroupBox(QStringLiteral("格子の種類"), parent);
     auto* latticeLayout = new QGridLayout(latticeBox);
-    lattices_ = {Radio(latticeBox, QStringLiteral("正方格子"), QStringLiteral("latticeSquare")),
-                 Radio(latticeBox, QStringLiteral("シェルピンスキーカーペット格子"),
-                       QStringLiteral("latticeCarpet")),
-                 Radio(latticeBox, QStringLiteral("3角格子"), QStringLiteral("latticeTriangular")),
-                 Radio(latticeBox, QStringLiteral("6角格子"), QStringLiteral("latticeHoneycomb"))};
-    for (int i = 0; i < 4; ++i) latticeLayout->addWidget(lattices_[i], 0, i);
+    for (const LatticeFacts& f : kLatticeFacts) {
+        lattices_.append(Radio(latticeBox, QString::fromUtf8(f.label), LatticeButtonName(f)));
+        latticeLayout->addWidget(lattices_.back(), 0, static_cast<int>(lattices_.size()) - 1);
+    }
     layout->addWidget(latticeBox);
 
     // Every run takes the seed below while the box is checked, so a run can be made again.
@@ -63,17 +76,13 @@ void ParameterForm::Build(QWidget* parent, QBoxLayout* layout) {
     layout->addLayout(seedRow);
 }
 
-void ParameterForm::Exchange(DataExchange& dx, int& kind, int& size, double& probability,
-                             int& lattice) {
-    dx.Radio(kinds_, kind);
-    dx.Int(sizeEdit_, size, 1, 10000);
-    dx.Real(probabilityEdit_, probability, 0.0, 1.0);
-    dx.Radio(lattices_, lattice);
-}
-
-void ParameterForm::ExchangeSeed(DataExchange& dx, int& fixedSeed, int& seed) {
-    dx.Check(fixedSeedCheck_, fixedSeed);
-    dx.Int(seedEdit_, seed, INT_MIN, INT_MAX);
+void ParameterForm::Exchange(DataExchange& dx, Values& values) {
+    dx.Radio(kinds_, values.kind);
+    dx.Int(sizeEdit_, values.size, kMinSize, kMaxSize);
+    dx.Real(probabilityEdit_, values.probability, 0.0, 1.0);
+    dx.Radio(lattices_, values.lattice);
+    dx.Check(fixedSeedCheck_, values.fixedSeed);
+    dx.Int(seedEdit_, values.seed, INT_MIN, INT_MAX);
 }
 
 }  // namespace zorvi

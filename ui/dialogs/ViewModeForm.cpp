@@ -9,10 +9,19 @@
 
 #include "DataExchange.h"
 #include "DialogParts.h"
+#include "ViewFields.h"
 
 namespace zorvi {
 
 using namespace dialog_parts;
+
+// clang-format off
+const std::array<view_fields::Field<ViewModeForm::Values>, 6> ViewModeForm::kFields{{
+    {ViewSettings::kViewMode, &Values::viewMode}, {ViewSettings::kUnitLength, &Values::unitLength},
+    {ViewSettings::kColorMode, &Values::colorMode}, {ViewSettings::kDrawDual, &Values::drawDual},
+    {ViewSettings::kShowProbability, &Values::showProbability},
+    {ViewSettings::kShowProbabilityFactor, &Values::probabilityFactor}}};
+// clang-format on
 
 void ViewModeForm::Build(QWidget* parent, const Limits& limits) {
     limits_ = limits;
@@ -49,14 +58,13 @@ void ViewModeForm::Build(QWidget* parent, const Limits& limits) {
     factorLabel_->setBuddy(factorEdit_);
 }
 
-void ViewModeForm::Exchange(DataExchange& dx, int& viewMode, int& unitLength, int& colorMode,
-                            int& drawDual, int& showProbability, int& probabilityFactor) {
-    dx.Radio(viewModes_, viewMode);
-    dx.Int(unitEdit_, unitLength, limits_.unitMinimum, limits_.unitMaximum);
-    dx.Radio(colorModes_, colorMode);
-    dx.Check(dualCheck_, drawDual);
-    dx.Check(probabilityCheck_, showProbability);
-    dx.Int(factorEdit_, probabilityFactor, limits_.factorMinimum, limits_.factorMaximum);
+void ViewModeForm::Exchange(DataExchange& dx, Values& values) {
+    dx.Radio(viewModes_, values.viewMode);
+    dx.Int(unitEdit_, values.unitLength, limits_.unitMinimum, limits_.unitMaximum);
+    dx.Radio(colorModes_, values.colorMode);
+    dx.Check(dualCheck_, values.drawDual);
+    dx.Check(probabilityCheck_, values.showProbability);
+    dx.Int(factorEdit_, values.probabilityFactor, limits_.factorMinimum, limits_.factorMaximum);
 }
 
 }  // namespace zorvi

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <array>
+
+#include "ViewFields.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -18,6 +21,21 @@ class DataExchange;
 // The two arrange the controls differently, so the caller places them.
 class ViewModeForm {
   public:
+    // What the form shows, as the dialog and the page hold it.
+    struct Values {
+        int viewMode = 0;           // 0 fit to the window, 1 given unit length
+        int unitLength = 10;        // pixels per lattice unit
+        int colorMode = 0;          // 0 mono, 1 seven, 2 fifteen, 3 random colours
+        int drawDual = 0;           // 0/1
+        int showProbability = 0;    // 0/1
+        int probabilityFactor = 1;  // magnification of the printed values
+    };
+    // The one mapping between the view settings and the form, both ways.
+    static Values From(const ViewSettings& view) { return view_fields::Read(view, kFields); }
+    static void WriteTo(const Values& values, ViewSettings& view) {
+        view_fields::Write(values, view, kFields);
+    }
+
     // The accepted ranges: the option window's page takes wider ones than the dialog.
     struct Limits {
         int unitMinimum;
@@ -29,8 +47,7 @@ class ViewModeForm {
     // Creates the controls as children of parent, in their keyboard order.
     void Build(QWidget* parent, const Limits& limits);
     // View mode, unit length, colour mode, dual faces, probability display, factor.
-    void Exchange(DataExchange& dx, int& viewMode, int& unitLength, int& colorMode, int& drawDual,
-                  int& showProbability, int& probabilityFactor);
+    void Exchange(DataExchange& dx, Values& values);
 
     QGroupBox* ModeBox() const { return modeBox_; }
     QGroupBox* ColourBox() const { return colourBox_; }
@@ -40,6 +57,7 @@ class ViewModeForm {
     QLineEdit* FactorEdit() const { return factorEdit_; }
 
   private:
+    static const std::array<view_fields::Field<Values>, 6> kFields;
     Limits limits_{};
     QGroupBox* modeBox_ = nullptr;
     QList<QRadioButton*> viewModes_;

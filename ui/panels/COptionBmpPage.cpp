@@ -11,9 +11,9 @@ COptionBmpPage::COptionBmpPage(QWidget* parent) : CSheetPage(QStringLiteral("画
 }
 
 void COptionBmpPage::DoDataExchange(DataExchange& dx) {
-    form_.ExchangeSizeMode(dx, m_fixedUnit);
-    form_.ExchangeSize(dx, m_width, m_height);
-    form_.ExchangeAutoSave(dx, m_autoSave, m_autoSaveType);
+    form_.ExchangeSizeMode(dx, m_values);
+    form_.ExchangeSize(dx, m_values);
+    form_.ExchangeAutoSave(dx, m_values);
 }
 
 }  // namespace zorvi

@@ -12,11 +12,7 @@ class COptionBmpPage : public CSheetPage {
     enum { IDD = 137 };
     explicit COptionBmpPage(QWidget* parent = nullptr);
 
-    int m_fixedUnit = 0;  // 0 given size, 1 fixed unit length
-    int m_width = 0;      // 5 to 10000
-    int m_height = 0;     // 5 to 10000
-    int m_autoSave = 0;
-    int m_autoSaveType = 0;  // 0 BMP, 1 PNG, 2 JPG, 3 TIFF
+    ImageOutputForm::Values m_values;
 
   protected:
     void DoDataExchange(DataExchange& dx) override;

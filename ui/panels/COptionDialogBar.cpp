@@ -14,9 +14,22 @@
 #include "BarParts.h"
 #include "CZorviDoc.h"
 #include "DataExchange.h"
+#include "DialogParts.h"
 #include "SettingsTarget.h"
 
 namespace zorvi {
+
+namespace {
+
+// The lattices with a button of their own in the bar, in button order: the carpet has none.
+QList<LatticeKind> BarLattices() {
+    QList<LatticeKind> kinds;
+    for (const LatticeFacts& f : kLatticeFacts)
+        if (f.barLabel) kinds.append(f.kind);
+    return kinds;
+}
+
+}  // namespace
 
 COptionDialogBar::COptionDialogBar(SettingsTarget& target, QWidget* parent)
     : QWidget(parent), target_(target) {
@@ -52,10 +65,12 @@ COptionDialogBar::COptionDialogBar(SettingsTarget& target, QWidget* parent)
     row->addWidget(sizeLabel);
     row->addWidget(sizeEdit_);
 
-    lattices_ = bar_parts::RadioGroup(
-        this, row, {QStringLiteral("正方"), QStringLiteral("3角"), QStringLiteral("6角")},
-        {QStringLiteral("latticeSquare"), QStringLiteral("latticeTriangular"),
-         QStringLiteral("latticeHoneycomb")});
+    QStringList latticeTexts, latticeNames;
+    for (LatticeKind kind : BarLattices()) {
+        latticeTexts << QString::fromUtf8(FactsOf(kind).barLabel);
+        latticeNames << dialog_parts::LatticeButtonName(FactsOf(kind));
+    }
+    lattices_ = bar_parts::RadioGroup(this, row, latticeTexts, latticeNames);
     row->addStretch(1);
 
     keys_ = bar_parts::InstallKeys(this, target_, [this] { OnRun(); });
@@ -71,24 +86,12 @@ void COptionDialogBar::DoDataExchange(DataExchange& dx) {
 int COptionDialogBar::ExchangeSettings(bool load) {
     CZorviDoc& doc = target_.Document();
     if (load) {
-        m_kind = doc.params.Mode.Int() == 0 ? 1 : 0;
+        m_kind = doc.params.KindIndex();
         m_size = doc.params.N();
         m_probability = doc.params.P();
         // The bar has no carpet button: while the document is a carpet, "正方" stands for it.
-        switch (doc.params.Kind()) {
-            case kSquare:
-            case kCarpet:
-                m_lattice = 0;
-                break;
-            case kTriangular:
-                m_lattice = 1;
-                break;
-            case kHoneycomb:
-                m_lattice = 2;
-                break;
-            default:
-                break;
-        }
+        if (IsLatticeKind(doc.params.Kind()))
+            m_lattice = static_cast<int>(BarLattices().indexOf(ShapeOf(doc.params.Kind())));
         m_bCarpet = doc.params.Kind() == kCarpet;
         DataExchange dx(this, false);
         DoDataExchange(dx);
@@ -101,19 +104,11 @@ int COptionDialogBar::ExchangeSettings(bool load) {
     DoDataExchange(dx);
     if (dx.Failed()) return 0;
     SimulationParameters changed = doc.params;
-    changed.Mode.SetInt(m_kind == 0 ? 1 : 0);
-    switch (m_lattice) {
-        case 0:
-            changed.LatticeType.SetInt(m_bCarpet ? kCarpet : kSquare);
-            break;
-        case 1:
-            changed.LatticeType.SetInt(kTriangular);
-            break;
-        case 2:
-            changed.LatticeType.SetInt(kHoneycomb);
-            break;
-        default:
-            break;
+    changed.SetKindIndex(m_kind);
+    const QList<LatticeKind> lattices = BarLattices();
+    if (m_lattice >= 0 && m_lattice < lattices.size()) {
+        const LatticeKind chosen = lattices[m_lattice];
+        changed.LatticeType.SetInt(chosen == kSquare && m_bCarpet ? kCarpet : chosen);
     }
     changed.Prob.SetReal(nullptr, m_probability);
     changed.Size.SetInt(m_size);

@@ -12,8 +12,7 @@ COptionPage::COptionPage(QWidget* parent) : CSheetPage(QStringLiteral("基本"),
 }
 
 void COptionPage::DoDataExchange(DataExchange& dx) {
-    form_.Exchange(dx, m_kind, m_size, m_probability, m_lattice);
-    form_.ExchangeSeed(dx, m_fixedSeed, m_seed);
+    form_.Exchange(dx, m_values);
 }
 
 }  // namespace zorvi

@@ -67,29 +67,14 @@ COptionSheet::COptionSheet(SettingsTarget& target, QWidget* parent)
 }
 
 void COptionSheet::LoadSettings() {
-    const SimulationParameters& params = target_.Document().params;
-    basic_->m_kind = params.Mode.Int() == 0 ? 1 : 0;
-    basic_->m_size = params.N();
-    basic_->m_probability = params.P();
-    basic_->m_lattice = params.Kind();
-    basic_->m_fixedSeed = params.FixedSeed.Int();
-    basic_->m_seed = params.Seed.Int();
+    basic_->m_values = ParameterForm::From(target_.Document().params);
     if (basic_->Created()) basic_->UpdateData(false);
 
     const ViewSettings& view = target_.CurrentViewSettings();
-    drawing_->m_viewMode = view.ViewMode();
-    drawing_->m_unitLength = view.UnitLength();
-    drawing_->m_colorMode = view.ColorMode();
-    drawing_->m_drawDual = view.DrawDual();
-    drawing_->m_showProbability = view.ShowProbability();
-    drawing_->m_probabilityFactor = view.ShowProbabilityFactor();
+    drawing_->m_values = ViewModeForm::From(view);
     if (drawing_->Created()) drawing_->UpdateData(false);
 
-    output_->m_fixedUnit = view.BMPFixedUnit();
-    output_->m_width = view.BMP_x();
-    output_->m_height = view.BMP_y();
-    output_->m_autoSave = view.AutoSave();
-    output_->m_autoSaveType = view.AutoSaveType();
+    output_->m_values = ImageOutputForm::From(view);
     if (output_->Created()) output_->UpdateData(false);
 }
 
@@ -97,31 +82,17 @@ int COptionSheet::CollectSettings(SimulationParameters& params, ViewSettings& vi
     int read = 0;
     if (basic_->Created()) {
         if (!basic_->UpdateData(true)) return 0;
-        params.Mode.SetInt(basic_->m_kind == 0 ? 1 : 0);
-        params.LatticeType.SetInt(basic_->m_lattice);
-        params.Prob.SetReal(nullptr, basic_->m_probability);
-        params.Size.SetInt(basic_->m_size);
-        params.FixedSeed.SetInt(basic_->m_fixedSeed);
-        params.Seed.SetInt(basic_->m_seed);
+        ParameterForm::WriteTo(basic_->m_values, params);
         read |= kBasicRead;
     }
     if (drawing_->Created()) {
         if (!drawing_->UpdateData(true)) return read;
-        view.Set(ViewSettings::kDrawDual, drawing_->m_drawDual);
-        view.Set(ViewSettings::kColorMode, drawing_->m_colorMode);
-        view.Set(ViewSettings::kShowProbability, drawing_->m_showProbability);
-        view.Set(ViewSettings::kShowProbabilityFactor, drawing_->m_probabilityFactor);
-        view.Set(ViewSettings::kUnitLength, drawing_->m_unitLength);
-        view.Set(ViewSettings::kViewMode, drawing_->m_viewMode);
+        ViewModeForm::WriteTo(drawing_->m_values, view);
         read |= kDrawingRead;
     }
     if (output_->Created()) {
         if (!output_->UpdateData(true)) return read;
-        view.Set(ViewSettings::kBMPFixedUnit, output_->m_fixedUnit);
-        view.Set(ViewSettings::kBMP_x, output_->m_width);
-        view.Set(ViewSettings::kBMP_y, output_->m_height);
-        view.Set(ViewSettings::kAutoSave, output_->m_autoSave);
-        view.Set(ViewSettings::kAutoSaveType, output_->m_autoSaveType);
+        ImageOutputForm::WriteTo(output_->m_values, view);
         read |= kOutputRead;
     }
     return read;

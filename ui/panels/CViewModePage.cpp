@@ -28,8 +28,7 @@ CViewModePage::CViewModePage(QWidget* parent) : CSheetPage(QStringLiteral("ÊèèÁî
 }
 
 void CViewModePage::DoDataExchange(DataExchange& dx) {
-    form_.Exchange(dx, m_viewMode, m_unitLength, m_colorMode, m_drawDual, m_showProbability,
-                   m_probabilityFactor);
+    form_.Exchange(dx, m_values);
 }
 
 }  // namespace zorvi

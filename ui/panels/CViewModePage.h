@@ -13,12 +13,7 @@ class CViewModePage : public CSheetPage {
     enum { IDD = 138 };
     explicit CViewModePage(QWidget* parent = nullptr);
 
-    int m_viewMode = 0;
-    int m_unitLength = 0;
-    int m_colorMode = 0;
-    int m_drawDual = 0;
-    int m_showProbability = 0;
-    int m_probabilityFactor = 0;
+    ViewModeForm::Values m_values;
 
   protected:
     void DoDataExchange(DataExchange& dx) override;

@@ -143,7 +143,7 @@ class FramePanelsTest : public QObject {
         QCOMPARE(app_->Doc().params.N(), 12);
         QCOMPARE(Setting("Size"), 12);
         // Every settings control shows the new size.
-        QCOMPARE(sheet.BasicPage()->m_size, 12);
+        QCOMPARE(sheet.BasicPage()->m_values.size, 12);
         QVERIFY(sheet.DrawButton()->isEnabled());
         QTRY_VERIFY(Frame().View()->CachedImage() != nullptr);
 
@@ -156,7 +156,7 @@ class FramePanelsTest : public QObject {
         QTest::keyClick(probability, Qt::Key_Return);
         QCOMPARE(app_->Doc().params.P(), 0.25);
         QCOMPARE(app_->Doc().seed, seed);
-        QCOMPARE(sheet.BasicPage()->m_probability, 0.25);
+        QCOMPARE(sheet.BasicPage()->m_values.probability, 0.25);
     }
 };
 
