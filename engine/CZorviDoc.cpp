@@ -9,6 +9,16 @@
 
 namespace zorvi {
 
+namespace {
+
+// The framework's messages, in the wording a Japanese desktop uses for them; the file name
+// and the reason follow.
+const std::string kOpenFailed = "ドキュメントを開くことができませんでした。\n";
+const std::string kSaveFailed = "ドキュメントを保存することができませんでした。\n";
+const std::string kUnexpectedFormat = "予期しないファイル形式です。\n";
+
+}  // namespace
+
 CZorviDoc::CZorviDoc(SettingsStore& store, DocumentHost* host, StatusReporter* status)
     : store_(store), host_(host), status_(status), builder_(status) {
     params.Load(store_);
@@ -214,7 +224,7 @@ CZorviDoc::OpenResult CZorviDoc::OnOpenDocument(const std::string& path, bool re
     ParameterFile::Loaded loaded;
     std::string reason;
     if (!ParameterFile::Load(path, loaded, reason)) {
-        if (host_) host_->ShowFrameworkMessage("Failed to open document.\n" + path + ": " + reason);
+        if (host_) host_->ShowFrameworkMessage(kOpenFailed + path + ": " + reason);
         return OpenResult::CannotOpen;
     }
     const std::vector<std::uint8_t>& bytes = loaded.bytes;
@@ -224,7 +234,7 @@ CZorviDoc::OpenResult CZorviDoc::OnOpenDocument(const std::string& path, bool re
     OpenResult result = OpenResult::Opened;
     switch (status) {
         case ParameterFile::Status::Truncated:
-            if (host_) host_->ShowFrameworkMessage("Unexpected file format.\n" + path);
+            if (host_) host_->ShowFrameworkMessage(kUnexpectedFormat + path);
             OnNewDocument();
             return OpenResult::ReadError;
         case ParameterFile::Status::WrongFormat:
@@ -238,11 +248,13 @@ CZorviDoc::OpenResult CZorviDoc::OnOpenDocument(const std::string& path, bool re
     }
     if (!host_ || !host_->MainFrameExists()) return result;
     host_->RefreshSettingsControls();
-    host_->UpdateInfoText(*this);
+    // The status bar shows the seed the run uses: the file's for a replay, a fresh one else.
     if (replay && status == ParameterFile::Status::Ok) {
+        host_->UpdateInfoText(*this);
         if (!Replay(nextColour)) return result;
     } else {
         seed = ReseedGenerator();
+        host_->UpdateInfoText(*this);
         if (!RunSimulation()) return result;
     }
     host_->UpdateAllViews();
@@ -251,7 +263,7 @@ CZorviDoc::OpenResult CZorviDoc::OnOpenDocument(const std::string& path, bool re
 
 bool CZorviDoc::OnSaveDocument(const std::string& path) {
     auto fail = [&](const std::string& reason) {
-        if (host_) host_->ShowFrameworkMessage("Failed to save document.\n" + path + ": " + reason);
+        if (host_) host_->ShowFrameworkMessage(kSaveFailed + path + ": " + reason);
         return false;
     };
     // A file the program would refuse to open again is not written.

@@ -40,8 +40,8 @@ bool ImageExporter::Write(const QImage& image, const QString& path, QString* err
     };
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
     if (suffix.isEmpty() || !QImageWriter::supportedImageFormats().contains(suffix))
-        return fail(QStringLiteral("Unsupported image format"));
-    if (image.isNull()) return fail(QStringLiteral("Empty image"));
+        return fail(QStringLiteral("この画像形式には対応していません"));
+    if (image.isNull()) return fail(QStringLiteral("画像がありません"));
 
     // Complete or not at all: a failed write keeps the old file and leaves nothing else.
     QString reason;

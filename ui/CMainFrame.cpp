@@ -473,6 +473,15 @@ void CMainFrame::UpdateBandContainer() {
     bandContainer_->setVisible(bandContainer_->BandCount() > 0 && s_nBandsState != 1);
 }
 
+void CMainFrame::ShowOrHideBands(bool shown) {
+    // A bar shown brings the container back, also in the full view that hid it; a bar hidden
+    // takes it away only with the last band.
+    if (shown)
+        bandContainer_->show();
+    else if (bandContainer_->BandCount() == 0)
+        bandContainer_->hide();
+}
+
 bool CMainFrame::SetMenuBarVisible(bool visible) {
     if ((m_bMenuBarVisible != 0) == visible) return visible;
     // Shown again, the menu bar goes behind the other bands.
@@ -481,7 +490,7 @@ bool CMainFrame::SetMenuBarVisible(bool visible) {
     else
         bandContainer_->RemoveBands(menuBar_);
     m_bMenuBarVisible = visible ? 1 : 0;
-    UpdateBandContainer();
+    ShowOrHideBands(visible);
     return visible;
 }
 
@@ -500,7 +509,7 @@ void CMainFrame::OnViewDialogBar() {
         bandContainer_->RemoveBands(m_wndOptionBar);
         bandContainer_->RemoveBands(m_wndViewModeBar);
     }
-    UpdateBandContainer();
+    ShowOrHideBands(BarSetting(kShowDialogBar) != 0);
     UpdateCommandStates();
 }
 

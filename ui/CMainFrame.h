@@ -129,6 +129,8 @@ class CMainFrame : public QMainWindow, public DocumentHost, public SettingsTarge
     void RemoveRecentFile(const QString& path);
     // Shows the bands that are switched on; hides the container when none is.
     void UpdateBandContainer();
+    // After a bar was toggled: shown, the container is shown; hidden, it goes with the last band.
+    void ShowOrHideBands(bool shown);
 
     // The HTML manual: ja.html for a Japanese locale, en.html otherwise, in the manual folder
     // installed with the program in programDir, or else in the source tree. Empty when

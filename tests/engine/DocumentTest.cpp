@@ -124,6 +124,8 @@ TEST_F(Document, SaveAndOpenRunWithTheFileValuesAndAFreshSeed) {
     EXPECT_EQ(doc.params.Kind(), kHoneycomb);
     EXPECT_EQ(doc.params.P(), 0.123456789);
     EXPECT_NE(doc.seed, savedSeed);
+    ASSERT_FALSE(host.infoSeeds.empty());
+    EXPECT_EQ(host.infoSeeds.back(), doc.seed);  // the status bar shows the run's seed
     EXPECT_TRUE(doc.HasPicture());
     EXPECT_EQ(doc.Title(), "params");
     EXPECT_TRUE(store.Values().empty());  // reading a file writes nothing to the settings
@@ -210,8 +212,9 @@ TEST_F(Document, AFailedSaveKeepsTheOldFileAndSaysWhy) {
         test::FileSizeLimit limit(10);
         EXPECT_FALSE(doc.OnSaveDocument(path));
     }
-    EXPECT_EQ(host.errors, std::vector<std::string>{"framework: Failed to save document.\n" + path +
-                                                    ": File too large"});
+    EXPECT_EQ(host.errors, std::vector<std::string>{
+                               "framework: ドキュメントを保存することができませんでした。\n" +
+                               path + ": File too large"});
     EXPECT_EQ(test::ReadAll(path), before);
     EXPECT_EQ(test::Names(dir), std::vector<std::string>{"keep"});
 
@@ -219,8 +222,9 @@ TEST_F(Document, AFailedSaveKeepsTheOldFileAndSaysWhy) {
     host.errors.clear();
     doc.params.Prob.SetReal(nullptr, std::nan(""));
     EXPECT_FALSE(doc.OnSaveDocument(path));
-    EXPECT_EQ(host.errors, std::vector<std::string>{"framework: Failed to save document.\n" + path +
-                                                    ": ファイルの値が範囲外です。"});
+    EXPECT_EQ(host.errors, std::vector<std::string>{
+                               "framework: ドキュメントを保存することができませんでした。\n" +
+                               path + ": ファイルの値が範囲外です。"});
     EXPECT_EQ(test::ReadAll(path), before);
 }
 
@@ -234,8 +238,9 @@ TEST_F(Document, OnlyRegularFilesAreOpened) {
              {"/dev/zero", "Not a regular file"}}) {
         host.errors.clear();
         EXPECT_EQ(doc.OnOpenDocument(path), CZorviDoc::OpenResult::CannotOpen);
-        EXPECT_EQ(host.errors, std::vector<std::string>{"framework: Failed to open document.\n" +
-                                                        path + ": " + reason});
+        EXPECT_EQ(host.errors, std::vector<std::string>{
+                                   "framework: ドキュメントを開くことができませんでした。\n" +
+                                   path + ": " + reason});
         EXPECT_EQ(doc.elementCount, elements);
     }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "CZorviDoc.h"
 #include "DocumentHost.h"
 
 namespace zorvi::testing {
@@ -21,7 +23,13 @@ class RecordingHost : public DocumentHost {
     bool MainFrameExists() const override { return exists; }
     bool MainFrameInitialised() const override { return initialised; }
     void RefreshSettingsControls() override { calls.push_back("refresh"); }
-    void UpdateInfoText(const CZorviDoc&) override { calls.push_back("info"); }
+    // The seed each status-bar summary showed.
+    std::vector<std::uint32_t> infoSeeds;
+
+    void UpdateInfoText(const CZorviDoc& doc) override {
+        calls.push_back("info");
+        infoSeeds.push_back(doc.seed);
+    }
     void UpdateAllViews() override { calls.push_back("views"); }
     void ShowErrorMessage(const std::string& text) override { errors.push_back(text); }
     void ShowFrameworkMessage(const std::string& text) override {

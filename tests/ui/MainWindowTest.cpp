@@ -716,6 +716,26 @@ class MainWindowTest : public QObject {
         QTRY_VERIFY(!Frame().BandContainer()->isHidden());
     }
 
+    // In the full view a bar switched on brings the hidden band container back with it;
+    // switched off, the container goes only with its last band.
+    void barsShownInTheFullViewShowTheBands() {
+        Start();
+        for (const int id : {int{ID_VIEW_MENU_BAR}, int{ID_VIEW_DIALOG_BAR}}) {
+            Frame().showMaximized();
+            QTRY_VERIFY(Frame().isMaximized());
+            QTRY_VERIFY(Frame().BandContainer()->isHidden());
+            Frame().Action(id)->trigger();  // off
+            QVERIFY(Frame().BandContainer()->isHidden());
+            Frame().Action(id)->trigger();  // on again
+            QVERIFY(!Frame().BandContainer()->isHidden());
+            Frame().Action(id)->trigger();  // off: the other bar's band keeps it
+            QVERIFY(!Frame().BandContainer()->isHidden());
+            Frame().Action(id)->trigger();
+            Frame().showNormal();
+            QTRY_VERIFY(!Frame().isMaximized());
+        }
+    }
+
     void statusBarTextsAndProgress_data() {
         QTest::addColumn<int>("lattice");
         QTest::addColumn<int>("mode");

@@ -377,7 +377,7 @@ TEST_F(Output, ImageOutputSettingsApplyOnlyAfterValidation) {
     });
     commands.ImageOutputOptions();
     DataExchange::SetMessageSink({});
-    EXPECT_EQ(messages, QStringList{"Enter an integer between 5 and 10000."});
+    EXPECT_EQ(messages, QStringList{"5 から 10000 までの整数を入力してください。"});
     EXPECT_EQ(view.applied, 1);
     EXPECT_EQ(view.settings.BMP_x(), 800);
     EXPECT_EQ(store.ReadInt("BMP_x"), 800);

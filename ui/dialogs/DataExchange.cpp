@@ -9,6 +9,8 @@
 #include <cmath>
 #include <string>
 
+#include "ProgramTexts.h"
+
 namespace zorvi {
 
 namespace {
@@ -80,23 +82,19 @@ QString DataExchange::FormatReal(double value) {
 }
 
 QString DataExchange::IntegerMessage() {
-    return QStringLiteral("Enter an integer.");
+    return QStringLiteral("整数を入力してください。");
 }
 QString DataExchange::NumberMessage() {
-    return QStringLiteral("Enter a number.");
+    return QStringLiteral("数値を入力してください。");
 }
 
 QString DataExchange::IntegerRangeMessage(int minimum, int maximum) {
-    return QStringLiteral("Enter an integer between %1 and %2.").arg(minimum).arg(maximum);
+    return QStringLiteral("%1 から %2 までの整数を入力してください。").arg(minimum).arg(maximum);
 }
 
 QString DataExchange::NumberRangeMessage(double minimum, double maximum) {
-    return QStringLiteral("Enter a number between %1 and %2.")
+    return QStringLiteral("%1 から %2 までの数値を入力してください。")
         .arg(FormatReal(minimum), FormatReal(maximum));
-}
-
-QString DataExchange::AppName() {
-    return QStringLiteral("vaveduzu zudavu");
 }
 
 void DataExchange::SetMessageSink(MessageSink sink) {
@@ -108,7 +106,7 @@ void DataExchange::ShowMessage(QWidget* parent, const QString& text) {
         Sink()(parent, text);
         return;
     }
-    QMessageBox::warning(parent, AppName(), text);
+    QMessageBox::warning(parent, program_texts::ApplicationName(), text);
 }
 
 void DataExchange::Fail(QLineEdit* edit, const QString& message) {

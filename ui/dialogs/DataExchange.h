@@ -47,13 +47,11 @@ class DataExchange {
     // 15 significant digits in the shortest form: 0.5 -> "0.5", 1 -> "1".
     static QString FormatReal(double value);
 
-    static QString IntegerMessage();  // "Enter an integer."
-    static QString NumberMessage();   // "Enter a number."
+    // The messages in the wording of a Japanese desktop's own dialogs.
+    static QString IntegerMessage();  // "整数を入力してください。"
+    static QString NumberMessage();   // "数値を入力してください。"
     static QString IntegerRangeMessage(int minimum, int maximum);
     static QString NumberRangeMessage(double minimum, double maximum);
-
-    // The caption of the program's message boxes.
-    static QString AppName();
 
     static void SetMessageSink(MessageSink sink);  // an empty sink restores the default
     static void ShowMessage(QWidget* parent, const QString& text);

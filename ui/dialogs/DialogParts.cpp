@@ -38,7 +38,8 @@ void AddOkCancel(QDialog* dialog, QBoxLayout* layout) {
     ok->setAutoDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("キャンセル"), dialog);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setAutoDefault(false);
+    // Enter presses the focused button: on "キャンセル" it cancels. Elsewhere it presses "OK".
+    cancel->setAutoDefault(true);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     row->addWidget(ok);

@@ -12,6 +12,7 @@
 #include "ChangeFlags.h"
 #include "DataExchange.h"
 #include "SettingsTarget.h"
+#include "ViewModeForm.h"
 #include "ViewSettings.h"
 
 namespace zorvi {
@@ -61,10 +62,10 @@ void CViewModeDialogBar::DoDataExchange(DataExchange& dx) {
 
 bool CViewModeDialogBar::ExchangeSettings(bool load) {
     if (load) {
-        const ViewSettings& view = target_.CurrentViewSettings();
-        m_viewMode = view.ViewMode();
-        m_colorMode = view.ColorMode();
-        m_drawDual = view.DrawDual();
+        const ViewModeForm::Values view = ViewModeForm::From(target_.CurrentViewSettings());
+        m_viewMode = view.viewMode;
+        m_colorMode = view.colorMode;
+        m_drawDual = view.drawDual;
         m_probability = target_.Document().params.P();
         m_menuBar = target_.MenuBarVisible();
     }
@@ -73,22 +74,27 @@ bool CViewModeDialogBar::ExchangeSettings(bool load) {
     return !dx.Failed();
 }
 
-void CViewModeDialogBar::StoreAndApply() {
+void CViewModeDialogBar::StoreAndApply(bool bringFrameForward) {
     if (storing_) return;  // a message box of this store moved the focus
     storing_ = true;
     ++storeCount_;
+    const QString typed = probabilityEdit_->text();
     if (!ExchangeSettings(false)) {
         storing_ = false;
         focusStoreFailed_ = true;
+        refusedText_ = typed;
         return;
     }
     focusStoreFailed_ = false;
+    refusedText_.clear();
     CZorviDoc& doc = target_.Document();
     ViewSettings view = target_.CurrentViewSettings();
+    ViewModeForm::Values shown = ViewModeForm::From(view);
+    shown.drawDual = m_drawDual;
+    shown.colorMode = m_colorMode;
+    shown.viewMode = m_viewMode;
+    ViewModeForm::WriteTo(shown, view);
     SimulationParameters params = doc.params;
-    view.Set(ViewSettings::kDrawDual, m_drawDual);
-    view.Set(ViewSettings::kColorMode, m_colorMode);
-    view.Set(ViewSettings::kViewMode, m_viewMode);
     params.Prob.SetReal(nullptr, m_probability);
     const int flags = target_.ApplyViewSettings(view, false) | doc.ApplyParameters(params, false);
     storing_ = false;
@@ -96,7 +102,7 @@ void CViewModeDialogBar::StoreAndApply() {
         doc.ReopenAndRelabel(flags);
     else if (flags & CHG_VIEW_ANY)
         target_.RefreshView(flags);
-    target_.ActivateMainFrame();
+    if (bringFrameForward) target_.ActivateMainFrame();
 }
 
 void CViewModeDialogBar::OnButtonClicked() {
@@ -111,12 +117,17 @@ void CViewModeDialogBar::OnButtonClicked() {
 
 bool CViewModeDialogBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == probabilityEdit_ && event->type() == QEvent::FocusOut) {
-        // Leaving the box applies it; a window switch or a popup does not.
+        // Leaving the box applies it, also for another window (the option window, another
+        // program), which keeps the focus. A popup of the box gives the focus back to it.
         // The box finishes its own focus loss first, so that a refused value stays selected.
         static_cast<QObject*>(probabilityEdit_)->event(event);
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            StoreAndApply();
+        if (reason == Qt::PopupFocusReason) return true;
+        const bool otherWindow = reason == Qt::ActiveWindowFocusReason;
+        // A refused text is refused once: switching windows again does not repeat it.
+        if (otherWindow && !refusedText_.isNull() && probabilityEdit_->text() == refusedText_)
+            return true;
+        StoreAndApply(!otherWindow);
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 class QCheckBox;
@@ -28,7 +29,9 @@ class CViewModeDialogBar : public QWidget {
     bool ExchangeSettings(bool load);
     // The store after a click or after the probability box lost the focus: nothing is
     // applied when a check fails.
-    void StoreAndApply();
+    // bringFrameForward: the frame comes to the front afterwards (not when the focus left
+    // for another window).
+    void StoreAndApply(bool bringFrameForward = true);
 
     // How long Enter in the probability box leaves the focus on the main frame.
     void SetEnterPause(int milliseconds) { enterPause_ = milliseconds; }
@@ -62,6 +65,9 @@ class CViewModeDialogBar : public QWidget {
     // The focus-loss store that a click on a button caused has failed: the click itself
     // does not repeat the message.
     bool focusStoreFailed_ = false;
+    // The probability text the last store refused: leaving the box for another window with
+    // it unchanged does not repeat the message.
+    QString refusedText_;
 };
 
 }  // namespace zorvi

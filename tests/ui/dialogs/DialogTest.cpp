@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +21,12 @@
 #include "COptionDialog.h"
 #include "CScrollViewModeDialog.h"
 #include "DataExchange.h"
+#include "ImageOutputForm.h"
+#include "MemorySettingsStore.h"
+#include "ParameterForm.h"
+#include "SimulationParameters.h"
+#include "ViewModeForm.h"
+#include "ViewSettings.h"
 
 using namespace zorvi;
 
@@ -57,11 +69,11 @@ std::unique_ptr<CDataDialog> Pages() {
     return std::make_unique<CContPrintDialog>();
 }
 
-const QString kInt1to10000 = "Enter an integer between 1 and 10000.";
-const QString kInt1to100 = "Enter an integer between 1 and 100.";
-const QString kInt5to10000 = "Enter an integer between 5 and 10000.";
-const QString kInt1to1000 = "Enter an integer between 1 and 1000.";
-const QString kReal0to1 = "Enter a number between 0 and 1.";
+const QString kInt1to10000 = "1 から 10000 までの整数を入力してください。";
+const QString kInt1to100 = "1 から 100 までの整数を入力してください。";
+const QString kInt5to10000 = "5 から 10000 までの整数を入力してください。";
+const QString kInt1to1000 = "1 から 1000 までの整数を入力してください。";
+const QString kReal0to1 = "0 から 1 までの数値を入力してください。";
 
 }  // namespace
 
@@ -70,18 +82,18 @@ TEST_F(MessageLog, EachDialogValidatesInOrderAndKeepsFailingDialogOpen) {
         {"size 0", Option, {{"sizeEdit", "0"}}, kInt1to10000, "sizeEdit"},
         {"size 10001", Option, {{"sizeEdit", "10001"}}, kInt1to10000, "sizeEdit"},
         {"size 10000", Option, {{"sizeEdit", "10000"}}, "", nullptr},
-        {"size letters", Option, {{"sizeEdit", "abc"}}, "Enter an integer.", "sizeEdit"},
+        {"size letters", Option, {{"sizeEdit", "abc"}}, "整数を入力してください。", "sizeEdit"},
         {"size digits then letters", Option, {{"sizeEdit", " 25abc"}}, "", nullptr},
         {"probability 1.5", Option, {{"probabilityEdit", "1.5"}}, kReal0to1, "probabilityEdit"},
         {"probability empty",
          Option,
          {{"probabilityEdit", ""}},
-         "Enter a number.",
+         "数値を入力してください。",
          "probabilityEdit"},
         {"probability nan",
          Option,
          {{"probabilityEdit", "nan"}},
-         "Enter a number.",
+         "数値を入力してください。",
          "probabilityEdit"},
         {"probability 0", Option, {{"probabilityEdit", "0"}}, "", nullptr},
         {"probability 1", Option, {{"probabilityEdit", "1"}}, "", nullptr},
@@ -130,26 +142,26 @@ TEST_F(MessageLog, EachDialogValidatesInOrderAndKeepsFailingDialogOpen) {
 
 TEST_F(MessageLog, StoreStopsAtFailureKeepingEarlierValues) {
     COptionDialog d;
-    d.m_size = 100;
-    d.m_probability = 0.5;
-    d.m_lattice = 0;
+    d.m_values.size = 100;
+    d.m_values.probability = 0.5;
+    d.m_values.lattice = 0;
     d.UpdateData(false);
     EditOf(&d, "sizeEdit")->setText("50");
     EditOf(&d, "probabilityEdit")->setText("1.5");
     d.findChild<QRadioButton*>("latticeHoneycomb")->setChecked(true);
     EXPECT_FALSE(d.UpdateData(true));
-    EXPECT_EQ(d.m_size, 50);
-    EXPECT_EQ(d.m_lattice, 0);  // not read after the failure
+    EXPECT_EQ(d.m_values.size, 50);
+    EXPECT_EQ(d.m_values.lattice, 0);  // not read after the failure
 }
 
 TEST_F(MessageLog, RoundTripOfEveryControlKind) {
     CScrollViewModeDialog d;
-    d.m_viewMode = 1;
-    d.m_unitLength = 7;
-    d.m_colorMode = 3;
-    d.m_drawDual = 1;
-    d.m_showProbability = 0;
-    d.m_probabilityFactor = 6;
+    d.m_values.viewMode = 1;
+    d.m_values.unitLength = 7;
+    d.m_values.colorMode = 3;
+    d.m_values.drawDual = 1;
+    d.m_values.showProbability = 0;
+    d.m_values.probabilityFactor = 6;
     d.UpdateData(false);
     EXPECT_TRUE(d.findChild<QRadioButton*>("viewModeFixed")->isChecked());
     EXPECT_TRUE(d.findChild<QRadioButton*>("colorRandom")->isChecked());
@@ -157,36 +169,99 @@ TEST_F(MessageLog, RoundTripOfEveryControlKind) {
     d.findChild<QRadioButton*>("colorSeven")->setChecked(true);
     d.findChild<QCheckBox*>("showProbabilityCheck")->setChecked(true);
     ASSERT_TRUE(d.UpdateData(true));
-    EXPECT_EQ(d.m_viewMode, 1);
-    EXPECT_EQ(d.m_colorMode, 1);
-    EXPECT_EQ(d.m_drawDual, 1);
-    EXPECT_EQ(d.m_showProbability, 1);
-    EXPECT_EQ(d.m_probabilityFactor, 6);
+    EXPECT_EQ(d.m_values.viewMode, 1);
+    EXPECT_EQ(d.m_values.colorMode, 1);
+    EXPECT_EQ(d.m_values.drawDual, 1);
+    EXPECT_EQ(d.m_values.showProbability, 1);
+    EXPECT_EQ(d.m_values.probabilityFactor, 6);
 
     COptionBMPDialog b;
-    b.m_autoSaveType = 2;
-    b.m_fixedUnit = 1;
+    b.m_values.autoSaveType = 2;
+    b.m_values.fixedUnit = 1;
     b.UpdateData(false);
     EXPECT_TRUE(b.findChild<QRadioButton*>("typeJpg")->isChecked());
     EXPECT_TRUE(b.findChild<QRadioButton*>("sizeModeFixedUnit")->isChecked());
     ASSERT_TRUE(b.UpdateData(true));
-    EXPECT_EQ(b.m_autoSaveType, 2);
-    EXPECT_EQ(b.m_width, 1024);
+    EXPECT_EQ(b.m_values.autoSaveType, 2);
+    EXPECT_EQ(b.m_values.width, 1024);
 }
 
 TEST_F(MessageLog, OutOfRangeRadioAndCheckValuesLoadAsOff) {
     COptionDialog d;
-    d.m_lattice = 7;
+    d.m_values.lattice = 7;
     d.UpdateData(false);
     for (auto* r : d.findChildren<QRadioButton*>(QRegularExpression("^lattice")))
         EXPECT_FALSE(r->isChecked()) << r->objectName().toStdString();
     ASSERT_TRUE(d.UpdateData(true));
-    EXPECT_EQ(d.m_lattice, -1);
+    EXPECT_EQ(d.m_values.lattice, -1);
 
     COptionBMPDialog b;
-    b.m_autoSave = 5;
+    b.m_values.autoSave = 5;
     b.UpdateData(false);
     EXPECT_EQ(b.findChild<QCheckBox*>("autoSaveCheck")->checkState(), Qt::Unchecked);
+}
+
+// Enter on a focused "キャンセル" cancels every settings dialog (and so never starts a
+// continuous print); Enter in an edit box still confirms.
+TEST_F(MessageLog, EnterOnTheFocusedCancelButtonCancels) {
+    for (auto make : {Option, ViewMode, Bmp, Pages}) {
+        for (const bool onCancel : {true, false}) {
+            std::unique_ptr<CDataDialog> d = make();
+            SCOPED_TRACE(d->objectName().toStdString() + (onCancel ? " cancel" : " edit"));
+            QTimer::singleShot(0, d.get(), [&d, onCancel] {
+                QWidget* target = onCancel ? static_cast<QWidget*>(d->findChild<QPushButton*>(
+                                                 QStringLiteral("cancelButton")))
+                                           : d->findChild<QLineEdit*>();
+                target->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(target, Qt::Key_Return);
+                if (d->isVisible()) d->done(-1);  // neither: let the test fail, not hang
+            });
+            if (make == Pages) static_cast<CContPrintDialog*>(d.get())->m_pages = 1;
+            EXPECT_EQ(d->exec(), onCancel ? QDialog::Rejected : QDialog::Accepted);
+        }
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// The forms' one mapping to the settings, both ways: the kind index is the negation of Mode,
+// the lattice index the LatticeType value; values read back unchanged change nothing.
+TEST(FormValues, MapTheSettingsBothWays) {
+    MemorySettingsStore store;
+    SimulationParameters params;
+    params.Load(store);
+    for (const int mode : {0, 1}) {
+        params.Mode.SetInt(mode);
+        params.LatticeType.SetInt(kHoneycomb);
+        ParameterForm::Values v = ParameterForm::From(params);
+        EXPECT_EQ(v.kind, mode == 1 ? 0 : 1);
+        EXPECT_EQ(v.lattice, 3);
+        SimulationParameters copy = params;
+        ParameterForm::WriteTo(v, copy);
+        EXPECT_EQ(copy.Mode.Int(), mode);
+        v.kind = 1 - v.kind;
+        v.lattice = kCarpet;
+        v.probability = 0.25;
+        ParameterForm::WriteTo(v, copy);
+        EXPECT_EQ(copy.Mode.Int(), 1 - mode);
+        EXPECT_EQ(copy.Kind(), kCarpet);
+        EXPECT_EQ(copy.P(), 0.25);
+    }
+
+    ViewSettings view;
+    ViewModeForm::Values drawing = ViewModeForm::From(view);
+    drawing.unitLength = 7;
+    drawing.probabilityFactor = 3;
+    ImageOutputForm::Values output = ImageOutputForm::From(view);
+    output.height = 99;
+    output.autoSaveType = 2;
+    ViewModeForm::WriteTo(drawing, view);
+    ImageOutputForm::WriteTo(output, view);
+    EXPECT_EQ(view.UnitLength(), 7);
+    EXPECT_EQ(view.ShowProbabilityFactor(), 3);
+    EXPECT_EQ(view.BMP_y(), 99);
+    EXPECT_EQ(view.AutoSaveType(), 2);
+    EXPECT_EQ(ViewModeForm::From(view).unitLength, 7);
+    EXPECT_EQ(ImageOutputForm::From(view).height, 99);
 }
 
 TEST(DataExchangeFormat, RealsShowFifteenSignificantDigits) {
@@ -220,4 +295,21 @@ TEST(DialogTexts, CaptionsAndAboutBox) {
     CAboutDlg about;
     EXPECT_EQ(about.windowTitle(), "バージョン情報 Zorvi");
     EXPECT_NE(about.findChild<QLabel*>("versionLabel"), nullptr);
+}
+
+// The about box shows the application's icon to the left of its text.
+TEST(DialogTexts, AboutBoxShowsTheApplicationIconAtItsLeft) {
+    QPixmap red(32, 32);
+    red.fill(Qt::red);
+    const QIcon kept = QApplication::windowIcon();
+    QApplication::setWindowIcon(QIcon(red));
+    CAboutDlg about;
+    about.show();
+    const QLabel* icon = about.findChild<QLabel*>("iconLabel");
+    const QLabel* text = about.findChild<QLabel*>("versionLabel");
+    ASSERT_NE(icon, nullptr);
+    ASSERT_FALSE(icon->pixmap().isNull());
+    EXPECT_EQ(icon->pixmap().toImage().pixelColor(4, 4), QColor(Qt::red));
+    EXPECT_LT(icon->geometry().right(), text->geometry().left());
+    QApplication::setWindowIcon(kept);
 }

@@ -290,13 +290,13 @@ class PanelsTest : public QObject {
         QTest::addColumn<QString>("message");
         QTest::newRow("size 0") << "sizeEdit"
                                 << "0"
-                                << "Enter an integer between 1 and 10000.";
+                                << "1 から 10000 までの整数を入力してください。";
         QTest::newRow("size letters") << "sizeEdit"
                                       << "abc"
-                                      << "Enter an integer.";
+                                      << "整数を入力してください。";
         QTest::newRow("probability 1.5") << "probabilityEdit"
                                          << "1.5"
-                                         << "Enter a number between 0 and 1.";
+                                         << "0 から 1 までの数値を入力してください。";
     }
     void parameterBarRefusal() {
         QFETCH(QString, edit);
@@ -325,7 +325,7 @@ class PanelsTest : public QObject {
         auto* edit = f_->Find<QLineEdit>(f_->viewModeBar, "probabilityEdit");
         Type(edit, QStringLiteral("2"));
         QTest::mouseClick(f_->Find<QRadioButton>(f_->viewModeBar, "colorMono"), Qt::LeftButton);
-        QCOMPARE(messages_, QStringList{QStringLiteral("Enter a number between 0 and 1.")});
+        QCOMPARE(messages_, QStringList{QStringLiteral("0 から 1 までの数値を入力してください。")});
         QCOMPARE(f_->view.ColorMode(), 1);
         QCOMPARE(f_->viewRefreshes, 0);
         QVERIFY(edit->hasFocus());
@@ -341,6 +341,45 @@ class PanelsTest : public QObject {
         // Clicking the button that is already on stores again, but nothing changed.
         QTest::mouseClick(f_->Find<QRadioButton>(f_->viewModeBar, "colorMono"), Qt::LeftButton);
         QCOMPARE(f_->viewRefreshes, 1);
+    }
+
+    // A probability typed into the view-mode bar is applied when another window takes the
+    // focus, which keeps it; a refused one is said once, however often the user leaves.
+    void viewModeBarStoresWhenAnotherWindowTakesTheFocus() {
+        ShowMain();
+        f_->SetParams(10, 0.5, kSquare, 1);
+        f_->RefreshSettingsControls();
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        auto* edit = f_->Find<QLineEdit>(f_->viewModeBar, "probabilityEdit");
+        auto leave = [&] {
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        };
+        auto back = [&] {
+            f_->main.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&f_->main));
+        };
+        back();
+        Type(edit, QStringLiteral("0.3"));
+        leave();
+        QCOMPARE(f_->doc.params.P(), 0.3);
+        QVERIFY(other.isActiveWindow());
+        QVERIFY(messages_.isEmpty());
+
+        back();
+        Type(edit, QStringLiteral("2"));
+        leave();
+        back();
+        leave();
+        QCOMPARE(messages_, QStringList{QStringLiteral("0 から 1 までの数値を入力してください。")});
+        QCOMPARE(f_->doc.params.P(), 0.3);
+        // Corrected, it is applied on leaving again.
+        back();
+        Type(edit, QStringLiteral("0.4"));
+        leave();
+        QCOMPARE(f_->doc.params.P(), 0.4);
     }
 
     // The frame's keys work inside the bars (also where an edit box would take them);
@@ -437,8 +476,8 @@ class PanelsTest : public QObject {
         } cases[] = {
             {"500", "0", 3, nullptr},
             {"1000", "1000", 3, nullptr},
-            {"1001", "1", 1, "Enter an integer between 1 and 1000."},
-            {"5", "-1", 1, "Enter an integer between 0 and 1000."},
+            {"1001", "1", 1, "1 から 1000 までの整数を入力してください。"},
+            {"5", "-1", 1, "0 から 1000 までの整数を入力してください。"},
         };
         for (const auto& c : cases) {
             messages_.clear();
