@@ -16,6 +16,9 @@ class StatusReporter {
     // Advances the bar by one (stopping at 100) when total > 100 and i is a multiple of
     // total / 100; otherwise does nothing.
     virtual void StepProgress(std::int64_t i, std::int64_t total) = 0;
+    // A message that stays after the operation, until the next activity message (where the
+    // file of a command went); an ordinary one where the status bar cannot hold it.
+    virtual void SetHeldText(const std::string& text) { SetStatusText(text); }
 };
 
 }  // namespace zorvi

@@ -1,6 +1,7 @@
 #include "PrintJob.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -48,15 +49,24 @@ void PrintJob::DrawPage(QPainter& painter, const QRect& page) {
 QString PrintJob::DefaultPdfPath(const CZorviDoc& doc, int page) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
-    const QString name = ImageExporter::DefaultName(doc.params.N(), doc.params.P(), doc.seed);
-    return QDir(folder).filePath(QStringLiteral("%1-%2.pdf").arg(name).arg(page));
+    const QString name =
+        QStringLiteral("%1-%2")
+            .arg(ImageExporter::DefaultName(doc.params.N(), doc.params.P(), doc.seed))
+            .arg(page);
+    const QDir dir(folder);
+    QString path = dir.filePath(name + QStringLiteral(".pdf"));
+    for (int k = 2; QFileInfo::exists(path); ++k)
+        path = dir.filePath(QStringLiteral("%1-%2.pdf").arg(name).arg(k));
+    return path;
 }
 
-void PrintJob::PrepareDirect(QPrinter& printer, const CZorviDoc& doc, int page) {
+QString PrintJob::PrepareDirect(QPrinter& printer, const CZorviDoc& doc, int page) {
     if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
-        return;  // a real printer
+        return {};  // a real printer
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(DefaultPdfPath(doc, page));
+    const QString path = DefaultPdfPath(doc, page);
+    printer.setOutputFileName(path);
+    return path;
 }
 
 }  // namespace zorvi

@@ -26,11 +26,12 @@ class PrintJob {
 
     // Where printing goes when the machine has no printer: a PDF file in the user's documents
     // folder (the home folder when there is none), named like the export default plus the
-    // page number: "N-P-S-page.pdf".
+    // page number: "N-P-S-page.pdf". An earlier file is never overwritten: the first free
+    // name of "N-P-S-page-2.pdf", "-3", ... is taken instead.
     static QString DefaultPdfPath(const CZorviDoc& doc, int page);
-    // Makes printer usable without a dialog: a real default printer is kept, otherwise the
-    // output becomes the PDF file above.
-    static void PrepareDirect(QPrinter& printer, const CZorviDoc& doc, int page);
+    // Makes printer usable without a dialog: a real default printer is kept (and the result
+    // is empty), otherwise the output becomes the PDF file above, whose path is returned.
+    static QString PrepareDirect(QPrinter& printer, const CZorviDoc& doc, int page);
 
   private:
     const CZorviDoc& doc_;

@@ -43,6 +43,9 @@ class CZorviStatusBar : public QStatusBar, public StatusReporter {
 
     // A message that the idle pass leaves in place until the next activity message.
     void SetHeldMessage(const QString& text);
+    void SetHeldText(const std::string& text) override {
+        SetHeldMessage(QString::fromStdString(text));
+    }
 
     // The idle pass of the event loop: the idle message comes back.
     void OnIdle();

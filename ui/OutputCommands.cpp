@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -124,13 +125,13 @@ void OutputCommands::ExportImage() {
 bool OutputCommands::ExportTo(const QString& path) {
     if (!OutputEnabled()) return false;
     if (const auto vector = VectorExporter::FormatOf(path)) return ExportVector(path, *vector);
-    if (status_) status_->SetStatusText("画像ファイル出力中");
     const ViewSettings& settings = view_.Settings();
     QString error;
     bool ok = false;
     if (settings.BMPFixedUnit() != 0) {
         // The picture the view holds, pixel for pixel; a reduced one or none stands for a
-        // picture too large to be held, which cannot be written at its own size.
+        // picture too large to be held, which cannot be written at its own size. That is
+        // said, and the view's notice about it stays in the status bar.
         const QImage* cached = view_.CachedImage();
         if (!cached || view_.ReducedUnitLength() != 0) {
             const LatticeGeometry& g = view_.Geometry();
@@ -141,8 +142,10 @@ bool OutputCommands::ExportTo(const QString& path) {
                     .arg(g.H));
             return false;
         }
+        if (status_) status_->SetStatusText("画像ファイル出力中");
         ok = ImageExporter::Write(*cached, path, &error);
     } else {
+        if (status_) status_->SetStatusText("画像ファイル出力中");
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const QImage picture = PictureRenderer::RenderFixedSize(doc_, settings, settings.BMP_x(),
                                                                 settings.BMP_y(), status_);
@@ -255,7 +258,7 @@ void OutputCommands::Print() {
     if (dialog.exec() != QDialog::Accepted) return;
     if (!PrintOnePage(*printer_))
         ReportError(QStringLiteral("%1: %2").arg(printer_->outputFileName(),
-                                                 QStringLiteral("printing failed")));
+                                                 QStringLiteral("印刷できませんでした")));
 }
 
 void OutputCommands::PrintPreview() {
@@ -285,13 +288,17 @@ void OutputCommands::PrintDirect() {
 }
 
 void OutputCommands::PrintContinuous(int pages) {
+    QStringList pdfs;
     for (int page = 1; page <= pages; ++page) {
         // Straight to the current printer: a real one when the machine has one, otherwise a
-        // PDF file per page in the documents folder.
-        PrintJob::PrepareDirect(*printer_, doc_, page);
-        if (!PrintOnePage(*printer_))
+        // PDF file per page in the documents folder, under a name no earlier file has.
+        const QString pdf = PrintJob::PrepareDirect(*printer_, doc_, page);
+        if (PrintOnePage(*printer_)) {
+            if (!pdf.isEmpty()) pdfs << QDir::toNativeSeparators(pdf);
+        } else {
             ReportError(QStringLiteral("%1: %2").arg(printer_->outputFileName(),
-                                                     QStringLiteral("printing failed")));
+                                                     QStringLiteral("印刷できませんでした")));
+        }
         if (pageDelay_)
             pageDelay_(1000);
         else
@@ -300,6 +307,14 @@ void OutputCommands::PrintContinuous(int pages) {
         view_.InvalidatePicture();
         view_.RedrawNow();
     }
+    // No printer: the status bar says where the pages went.
+    if (status_ && !pdfs.isEmpty())
+        status_->SetHeldText((pdfs.size() == 1
+                                  ? QStringLiteral("PDF ファイルに印刷しました：%1").arg(pdfs[0])
+                                  : QStringLiteral("PDF ファイル %1 枚に印刷しました：%2 ほか")
+                                        .arg(pdfs.size())
+                                        .arg(pdfs[0]))
+                                 .toStdString());
 }
 
 // ---- settings ----

@@ -123,6 +123,23 @@ TEST_F(Output, FixedUnitExportWritesTheCachedPictureUnchanged) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// With no picture held (refused as too large), a fixed-unit export writes nothing, says so,
+// and leaves the status bar's notice about the picture where it is.
+TEST_F(Output, FixedUnitExportWithoutAPictureIsReportedAndKeepsTheNotice) {
+    view.settings.Set(ViewSettings::kBMPFixedUnit, 1);
+    Run();
+    view.image = QImage();
+    zorvi::testing::RecordingStatus status;
+    OutputCommands withStatus{nullptr, doc, view, &status, store};
+    withStatus.SetErrorSink([this](const QString& m) { errors << m; });
+    const QString path = dir.filePath("unit.png");
+    EXPECT_FALSE(withStatus.ExportTo(path));
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("画像が大きすぎる")) << errors[0].toStdString();
+    EXPECT_TRUE(status.Texts().empty());
+}
+
 TEST_F(Output, FixedSizeExportDrawsAfreshOnWhiteAndDropsTheCache) {
     view.settings.Set(ViewSettings::kBMPFixedUnit, 0);
     view.settings.Set(ViewSettings::kBMP_x, 40);
@@ -348,6 +365,37 @@ TEST_F(Output, ContinuousPrintingRunsAfterEveryPage) {
     commands.SetPageCountChooser([] { return 0; });  // cancelled
     commands.PrintDirect();
     EXPECT_EQ(doc.seed, firstSeed + 3);
+}
+
+// The PDF that stands in for a missing printer never overwrites an earlier file: it takes
+// the next free name, and the status bar says where it went.
+TEST_F(Output, PdfForAMissingPrinterTakesAFreeName) {
+    Run();
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", dir.path().toUtf8());
+    const QString first = PrintJob::DefaultPdfPath(doc, 1);
+    {
+        QFile earlier(first);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    zorvi::testing::RecordingStatus status;
+    OutputCommands withStatus{nullptr, doc, view, &status, store};
+    withStatus.SetErrorSink([this](const QString& m) { errors << m; });
+    withStatus.SetPageDelay([](int) {});
+    withStatus.SetPageCountChooser([] { return 1; });
+    withStatus.PrintDirect();
+    qputenv("HOME", oldHome);
+
+    QFile earlier(first);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "earlier");
+    const QString second = first.left(first.size() - 4) + "-2.pdf";
+    EXPECT_TRUE(QFile::exists(second));
+    ASSERT_FALSE(status.Texts().empty());
+    EXPECT_EQ(status.Texts().back(),
+              "PDF ファイルに印刷しました：" + QDir::toNativeSeparators(second).toStdString());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
 }
 
 TEST_F(Output, AutoSaveSwitchTogglesAndPersists) {
