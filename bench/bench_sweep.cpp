@@ -3,13 +3,13 @@
 //
 //   bench_sweep [N] [realisations] [threshold N] [threshold realisations]
 //
-// Part 1, for square sites and triangular bonds at N (default 1000): seconds of one run
+// First, for square sites and triangular bonds at N (default 1000): seconds of one run
 // (best of three, one labelling thread and all cores), seconds per realisation of a sweep
 // over 101 values of p (best of three sweeps of the given number of realisations, default 4,
 // on one thread) and their ratio, and the sweep's memory per lattice element. The same
 // ratio follows in processor time (the run on one thread against the sweep), which a
 // loaded machine disturbs far less than the wall clock.
-// Part 2: top-bottom threshold estimates for the six lattice-kind pairs with published
+// Then: top-bottom threshold estimates for the six lattice-kind pairs with published
 // thresholds (default N = 128, 400 realisations), with the deviation from the published
 // value in standard errors of the mean.
 #include <time.h>
