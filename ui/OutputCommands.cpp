@@ -98,26 +98,29 @@ void OutputCommands::ReportError(const QString& message) {
     QMessageBox::critical(parent_, program_texts::ApplicationName(), ErrorText(message));
 }
 
+QString OutputCommands::ChooseSavePath(const QString& name, const QString& suffix,
+                                       const QStringList& filters, const QString& filter) {
+    if (fileChooser_) return fileChooser_(name);
+    QFileDialog dialog(parent_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(suffix);
+    dialog.setNameFilters(filters);
+    if (!filter.isEmpty()) dialog.selectNameFilter(filter);
+    dialog.selectFile(name);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        return dialog.selectedFiles().constFirst();
+    return {};
+}
+
 // ---- image export ----
 
 void OutputCommands::ExportImage() {
     if (!OutputEnabled()) return;
     const QString name = ImageExporter::DefaultName(doc_.params.N(), doc_.params.P(), doc_.seed);
-    QString path;
-    if (fileChooser_) {
-        path = fileChooser_(name);
-    } else {
-        QFileDialog dialog(parent_);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(QStringLiteral("png"));
-        dialog.setNameFilters(ImageExporter::Filters());
-        dialog.selectNameFilter(QStringLiteral("PNG (*.png)"));
-        dialog.selectFile(name);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            path = dialog.selectedFiles().constFirst();
-    }
+    const QString path = ChooseSavePath(name, QStringLiteral("png"), ImageExporter::Filters(),
+                                        QStringLiteral("PNG (*.png)"));
     if (path.isEmpty()) return;
     ExportTo(path);
 }
@@ -187,21 +190,9 @@ void OutputCommands::ExportCsv() {
     if (!OutputEnabled()) return;
     const QString name =
         ImageExporter::DefaultName(doc_.params.N(), doc_.params.P(), doc_.seed) + ".csv";
-    QString path;
-    if (fileChooser_) {
-        path = fileChooser_(name);
-    } else {
-        QFileDialog dialog(parent_);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(QStringLiteral("csv"));
-        dialog.setNameFilters(
-            {QStringLiteral("CSV (*.csv)"), QStringLiteral("すべてのファイル (*)")});
-        dialog.selectFile(name);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            path = dialog.selectedFiles().constFirst();
-    }
+    const QString path =
+        ChooseSavePath(name, QStringLiteral("csv"),
+                       {QStringLiteral("CSV (*.csv)"), QStringLiteral("すべてのファイル (*)")}, {});
     if (path.isEmpty()) return;
     ExportCsvTo(path);
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -72,6 +73,11 @@ class OutputCommands : public QObject {
     bool ExportVector(const QString& path, VectorExporter::Format format);
     bool PrintOnePage(QPrinter& printer);
     void ReportError(const QString& message);
+    // The file a save goes to: the test's chooser where one is set, else a save dialog that
+    // starts at `name` with the given filters (`filter` selected, where not empty) and asks
+    // before overwriting; empty when cancelled.
+    QString ChooseSavePath(const QString& name, const QString& suffix, const QStringList& filters,
+                           const QString& filter);
 
     QWidget* parent_;
     CZorviDoc& doc_;

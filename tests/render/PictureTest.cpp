@@ -7,6 +7,7 @@
 #include "ColourScheme.h"
 #include "LatticeGeometry.h"
 #include "LatticePainter.h"
+#include "MemoryOverride.h"
 #include "MemoryProbe.h"
 #include "PictureRenderer.h"
 #include "QPainterSurface.h"
@@ -16,6 +17,7 @@
 #include "ViewSettings.h"
 
 using namespace zorvi;
+using zorvi::testing::MemoryOverride;
 using zorvi::testing::TestDoc;
 
 namespace {
@@ -36,13 +38,6 @@ ViewSettings Settings(std::initializer_list<std::pair<ViewSettings::Index, int>>
     for (auto [i, x] : values) v.Set(i, x);
     return v;
 }
-
-struct MemoryOverride {
-    explicit MemoryOverride(std::uint64_t bytes) {
-        MemoryProbe::SetSource([bytes] { return bytes; });
-    }
-    ~MemoryOverride() { MemoryProbe::SetSource({}); }
-};
 
 }  // namespace
 

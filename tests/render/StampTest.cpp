@@ -7,6 +7,7 @@
 #include "ColourScheme.h"
 #include "LatticeGeometry.h"
 #include "LatticePainter.h"
+#include "MemoryOverride.h"
 #include "MemoryProbe.h"
 #include "PictureRenderer.h"
 #include "StampSurface.h"
@@ -14,6 +15,7 @@
 #include "ViewSettings.h"
 
 using namespace zorvi;
+using zorvi::testing::MemoryOverride;
 using zorvi::testing::TestDoc;
 
 namespace {
@@ -67,13 +69,6 @@ QImage Draw(const CZorviDoc& doc, const ViewSettings& v, bool stamping, int thre
     PictureRenderer::SetThreads(0);
     return image;
 }
-
-struct MemoryOverride {
-    explicit MemoryOverride(std::uint64_t bytes) {
-        MemoryProbe::SetSource([bytes] { return bytes; });
-    }
-    ~MemoryOverride() { MemoryProbe::SetSource({}); }
-};
 
 }  // namespace
 
