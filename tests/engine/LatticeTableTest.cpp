@@ -12,31 +12,23 @@
 #include "CZorviDoc.h"
 #include "FileFaults.h"
 #include "LatticeTable.h"
-#include "MemoryProbe.h"
+#include "MemoryOverride.h"
 #include "MemorySettingsStore.h"
 #include "RecordingStatus.h"
+#include "TestDocs.h"
 
 using namespace zorvi;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Finished {
-    MemorySettingsStore store;
-    std::unique_ptr<CZorviDoc> doc;
-    Finished(int kind, int mode, int n, double p) {
-        // Small lattices: other programs on the machine must not make the run refuse them.
-        MemoryProbe::SetSource([] { return std::uint64_t{4} << 30; });
-        doc = std::make_unique<CZorviDoc>(store, nullptr, nullptr);
-        doc->SetSeedSource([] { return 7u; });
-        doc->params.LatticeType.SetInt(kind);
-        doc->params.Mode.SetInt(mode);
-        doc->params.Size.SetInt(n);
-        doc->params.Prob.SetReal(nullptr, p);
-        doc->seed = doc->ReseedGenerator();
-        doc->RunSimulation();
-        MemoryProbe::SetSource({});
-    }
+// A finished run with seed 7. The budget is held from before the run, so that other programs
+// on the machine cannot make these small lattices refuse to run.
+struct HeldBudget {
+    zorvi::testing::MemoryOverride budget{std::uint64_t{4} << 30};
+};
+struct Finished : private HeldBudget, zorvi::testing::TestDoc {
+    Finished(int kind, int mode, int n, double p) : TestDoc(kind, mode, n, p, 7) {}
 };
 
 std::vector<std::string> Split(const std::string& line, char sep) {

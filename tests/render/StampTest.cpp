@@ -70,6 +70,16 @@ QImage Draw(const CZorviDoc& doc, const ViewSettings& v, bool stamping, int thre
     return image;
 }
 
+// The case drawn both ways, and the two pictures compared whole.
+void ExpectStampedEqualsQPainter(const Case& c) {
+    TestDoc doc(c.kind, c.mode, c.n, c.p);
+    const ViewSettings v = SettingsOf(c);
+    const QImage reference = Draw(*doc, v, false, c.threads);
+    const QImage stamped = Draw(*doc, v, true, c.threads);
+    ASSERT_FALSE(reference.isNull()) << Describe(c);
+    EXPECT_EQ(Difference(reference, stamped), "") << Describe(c);
+}
+
 }  // namespace
 
 // The stamped picture is the QPainter picture, pixel for pixel: every lattice and kind, unit
@@ -94,12 +104,7 @@ TEST(Stamp, WholePicturesEqualTheQPainterPictures) {
         {0, 1, 1, 0.5, 1, 1, 0, 0, 1},   {0, 0, 0, 1.0, 20, 1, 1, 1, 1},
     };
     for (const Case& c : cases) {
-        TestDoc doc(c.kind, c.mode, c.n, c.p);
-        const ViewSettings v = SettingsOf(c);
-        const QImage reference = Draw(*doc, v, false, c.threads);
-        const QImage stamped = Draw(*doc, v, true, c.threads);
-        ASSERT_FALSE(reference.isNull()) << Describe(c);
-        EXPECT_EQ(Difference(reference, stamped), "") << Describe(c);
+        ExpectStampedEqualsQPainter(c);
     }
 }
 
@@ -114,12 +119,7 @@ TEST(Stamp, EveryUnitLengthFromOneToTwentyMatchesQPainter) {
                 const Case c{kind,        mode,     kind == 1 ? 9 : 7,          0.6,
                              unit,        turn % 4, turn % 3 == 0 && mode == 0, (turn / 4) % 3,
                              1 + turn % 2};
-                TestDoc doc(c.kind, c.mode, c.n, c.p);
-                const ViewSettings v = SettingsOf(c);
-                const QImage reference = Draw(*doc, v, false, c.threads);
-                const QImage stamped = Draw(*doc, v, true, c.threads);
-                ASSERT_FALSE(reference.isNull()) << Describe(c);
-                EXPECT_EQ(Difference(reference, stamped), "") << Describe(c);
+                ExpectStampedEqualsQPainter(c);
             }
 }
 
