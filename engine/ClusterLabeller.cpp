@@ -49,6 +49,11 @@ struct Shape {
         return static_cast<std::uint8_t>((y == 1 ? LabelTable::kBottom : 0) |
                                          (y == n ? LabelTable::kTop : 0));
     }
+    // A run of sites a..b touches the first or the last column.
+    std::uint8_t RunFlags(const Run& r) const {
+        return static_cast<std::uint8_t>((r.a == 0 ? LabelTable::kLeft : 0) |
+                                         (r.b == width - 1 ? LabelTable::kRight : 0));
+    }
 };
 
 // The links between row y-1 and row y of kind K as compile-time constants: f(links) with
@@ -92,6 +97,13 @@ class LabelPass {
     void SiteRun(std::uint8_t*, const Run& r, std::uint8_t f) {
         NoteElements(r.value, static_cast<std::uint32_t>(r.b - r.a + 1), f);
     }
+    // The points of a row (width of them); those of the first and the last column that hold a
+    // value are end points of open bonds, so their clusters touch that side.
+    void EdgePoints(const Value* points, std::int32_t width) {
+        if (!t_.stats) return;
+        if (points[0] != kEmpty) t_.NoteElements(points[0], 0, LabelTable::kLeft);
+        if (points[width - 1] != kEmpty) t_.NoteElements(points[width - 1], 0, LabelTable::kRight);
+    }
     // The values of a row of points, final once the row is done.
     template <typename Points>
     void Row(bool first, bool last, Points&& points) {
@@ -119,6 +131,7 @@ class PaintPass {
     void SiteRun(std::uint8_t* row, const Run& r, std::uint8_t) {
         Paint(row + r.a, r.b - r.a + 1, static_cast<Value>(r.value));
     }
+    static void EdgePoints(const Value*, std::int32_t) {}
     template <typename Points>
     void Row(bool, bool, Points&&) {}
     // Open elements take the colour of their unit: a site that of its run, a horizontal bond
@@ -191,7 +204,7 @@ void SiteRows(std::uint8_t* st, const Shape& s, BandRunner::Rows rows, Pass& pas
                     });
                 if (v == Pass::kEmpty) v = pass.New(0);
                 r.value = v;
-                pass.SiteRun(row, r, f);
+                pass.SiteRun(row, r, static_cast<std::uint8_t>(f | s.RunFlags(r)));
             }
         });
         pass.Row(y == rows.y0, y == rows.y1 - 1,
@@ -291,6 +304,11 @@ void BondRows(std::uint8_t* st, const Shape& s, BandRunner::Rows rows, Pass& pas
             }
             singles(next, s.width - 1);
         });
+        // A point's value comes from its own row or, when its only open bonds lead up, from
+        // the row above: looking at both rows each time sees every end point of an open bond
+        // (on a band's first row, prev stands for the band below's last row).
+        pass.EdgePoints(cur, s.width);
+        if (cross) pass.EdgePoints(prev, s.width);
         pass.Row(y == rows.y0, y == rows.y1 - 1,
                  [&](std::vector<Label>& points) { points.assign(cur, cur + w); });
         std::swap(prev, cur);
@@ -365,8 +383,11 @@ std::vector<std::uint8_t> ResolveColours(LabelTable& t, std::int64_t elementCoun
         for (std::size_t l = 0; l < n; ++l) {
             if (static_cast<std::size_t>(t.parent[l]) != l) continue;
             stats->largest = std::max<std::int64_t>(stats->largest, t.count[l]);
-            stats->spanning =
-                stats->spanning || t.flags[l] == (LabelTable::kBottom | LabelTable::kTop);
+            constexpr std::uint8_t kRows = LabelTable::kBottom | LabelTable::kTop;
+            constexpr std::uint8_t kColumns = LabelTable::kLeft | LabelTable::kRight;
+            stats->spanning = stats->spanning || (t.flags[l] & kRows) == kRows;
+            stats->spanningHorizontally =
+                stats->spanningHorizontally || (t.flags[l] & kColumns) == kColumns;
         }
     }
     // Counts and flags are done with: their memory goes before the colour tables take theirs.

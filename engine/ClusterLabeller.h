@@ -10,8 +10,9 @@ class ProgressMeter;
 // What a labelling pass found, for summaries and statistics.
 struct ClusterStats {
     std::int64_t clusters = 0;
-    std::int64_t largest = 0;  // elements in the largest cluster
-    bool spanning = false;     // one cluster touches both row 0 and row N
+    std::int64_t largest = 0;           // elements in the largest cluster
+    bool spanning = false;              // one cluster touches both row 0 and row N
+    bool spanningHorizontally = false;  // one cluster touches the first and the last column
 };
 
 // Gives every open element the colour index of its cluster. Clusters are numbered in the

@@ -9,13 +9,15 @@ namespace zorvi {
 
 // Provisional cluster labels of a Hoshen-Kopelman scan: a union-find table whose roots are
 // always the smallest label of their set, and per label what it has collected: the smallest
-// element position seen under it (bond lattices), its element count and whether it touches
-// row 0 or row N.
+// element position seen under it (bond lattices), its element count and which of row 0, row N,
+// the first and the last column it touches.
 struct LabelTable {
     using Label = std::int32_t;
     static constexpr Label kNone = -1;
     static constexpr std::uint8_t kBottom = 1;
     static constexpr std::uint8_t kTop = 2;
+    static constexpr std::uint8_t kLeft = 4;
+    static constexpr std::uint8_t kRight = 8;
 
     bool keys = false;
     bool stats = false;

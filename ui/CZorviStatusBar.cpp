@@ -103,7 +103,7 @@ QString CZorviStatusBar::ElementText(const CZorviDoc& doc, std::int64_t i,
     return text;
 }
 
-QString CZorviStatusBar::SummaryText(const CZorviDoc& doc, const SpanningInfo& spanning) {
+QString CZorviStatusBar::SummaryText(const CZorviDoc& doc) {
     const Lattice& lattice = doc.lattice();
     if (!doc.HasPicture() || lattice.Empty()) return {};
     // The share is of the elements the lattice has: carpet holes are none.
@@ -119,11 +119,11 @@ QString CZorviStatusBar::SummaryText(const CZorviDoc& doc, const SpanningInfo& s
                        .arg(stats.clusters)
                        .arg(stats.largest)
                        .arg(share, 0, 'f', 1);
-    if (spanning.vertical && spanning.horizontal)
+    if (stats.spanning && stats.spanningHorizontally)
         text += QStringLiteral("上下・左右");
-    else if (spanning.vertical)
+    else if (stats.spanning)
         text += QStringLiteral("上下");
-    else if (spanning.horizontal)
+    else if (stats.spanningHorizontally)
         text += QStringLiteral("左右");
     else
         text += QStringLiteral("なし");

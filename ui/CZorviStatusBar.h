@@ -28,8 +28,9 @@ class CZorviStatusBar : public QStatusBar, public StatusReporter {
     // "サイト (3, 4)：値 = 0.123456：開：色 = 5：クラスター = 17：貫通なし" for the element at
     // position i, whose cluster is info.
     static QString ElementText(const CZorviDoc& doc, std::int64_t i, const ClusterInfo& info);
-    // "クラスター数 = 12：最大 = 345 (12.3%)：貫通 = 上下・左右" for the document's lattice.
-    static QString SummaryText(const CZorviDoc& doc, const SpanningInfo& spanning);
+    // "クラスター数 = 12：最大 = 345 (12.3%)：貫通 = 上下・左右" for the document's lattice, from
+    // what its labelling found.
+    static QString SummaryText(const CZorviDoc& doc);
 
     void UpdateInfoText(const CZorviDoc& doc);
     // The cluster pane shows the element under the cursor while there is one (text not

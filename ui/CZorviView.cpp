@@ -376,9 +376,7 @@ void CZorviView::ShowSummary() {
         status_->SetSummaryText({});
         return;
     }
-    const Lattice& lattice = doc_.lattice();
-    const WaitCursor wait(!inspector_.SpanningKnown() && lattice.Count() > kQuickWalk);
-    status_->SetSummaryText(CZorviStatusBar::SummaryText(doc_, inspector_.Spanning(lattice)));
+    status_->SetSummaryText(CZorviStatusBar::SummaryText(doc_));
 }
 
 void CZorviView::UpdateEmphasis() {

@@ -7,6 +7,7 @@
 #include "CZorviDoc.h"
 #include "ClusterFinder.h"
 #include "ClusterInspector.h"
+#include "ClusterLabeller.h"
 #include "ElementSet.h"
 #include "Lattice.h"
 #include "MemorySettingsStore.h"
@@ -18,7 +19,8 @@ namespace {
 struct Finished {
     MemorySettingsStore store;
     CZorviDoc doc{store, nullptr, nullptr};
-    Finished(int kind, bool bonds, int n, double p, std::uint32_t seed) {
+    Finished(int kind, bool bonds, int n, double p, std::uint32_t seed, int threads = 0) {
+        doc.SetThreads(threads);
         doc.params.LatticeType.SetInt(kind);
         doc.params.Mode.SetInt(bonds ? 1 : 0);
         doc.params.Size.SetInt(n);
@@ -84,10 +86,80 @@ TEST(ClusterFinder, WalksFindTheClustersTheLabellingColours) {
                 }
                 EXPECT_EQ(largest, run.doc.clusterStats.largest);
                 EXPECT_EQ(anyVertical, run.doc.clusterStats.spanning);
+                EXPECT_EQ(anyHorizontal, run.doc.clusterStats.spanningHorizontally);
                 EXPECT_EQ(span.vertical, anyVertical);
                 EXPECT_EQ(span.horizontal, anyHorizontal);
                 EXPECT_EQ(span.elements, inSpanning);
             }
+}
+
+// The summary takes its spanning directions from the labelling's statistics, so they must
+// be the walks' on every lattice and kind, also where bands meet (N = 130 and 200 label in
+// two and three bands). The probabilities sit around each lattice's threshold, so that both
+// answers, and clusters spanning one way only, occur.
+TEST(ClusterFinder, LabellingFindsTheSpanningDirectionsTheWalksFind) {
+    int verticalOnly = 0, horizontalOnly = 0, both = 0, neither = 0;
+    for (LatticeKind kind : kLatticeKinds)
+        for (bool bonds : {false, true})
+            for (int n : {9, 130, 200})
+                for (double p : {0.3, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7})
+                    for (std::uint32_t seed : {11u, 12u}) {
+                        SCOPED_TRACE(::testing::Message() << kind << (bonds ? " bonds " : " sites ")
+                                                          << n << " " << p << " " << seed);
+                        Finished run(kind, bonds, n, p, seed, 3);
+                        ElementSet mask;
+                        const SpanningInfo walk =
+                            ClusterFinder::MarkSpanning(run.doc.lattice(), mask);
+                        const ClusterStats& stats = run.doc.clusterStats;
+                        ASSERT_EQ(stats.spanning, walk.vertical);
+                        ASSERT_EQ(stats.spanningHorizontally, walk.horizontal);
+                        verticalOnly += walk.vertical && !walk.horizontal;
+                        horizontalOnly += !walk.vertical && walk.horizontal;
+                        both += walk.vertical && walk.horizontal;
+                        neither += !walk.vertical && !walk.horizontal;
+                    }
+    EXPECT_GT(verticalOnly, 0);
+    EXPECT_GT(horizontalOnly, 0);
+    EXPECT_GT(both, 0);
+    EXPECT_GT(neither, 0);
+}
+
+// On the triangular bond lattice a diagonal link joins the last column of an even row to the
+// column before it in the row above, and the first column of an odd row to the second column
+// above. A cluster that reaches one side only through such a link's lower end touches that
+// side at a point with no bond of its own row: also where that row is the last of a band.
+TEST(ClusterFinder, LabellingSeesASideReachedOnlyByALinkFromBelow) {
+    struct Case {
+        int n, y;  // lower end of the link in row y: even, last column; odd, first column
+    };
+    for (const Case c : {Case{9, 4}, Case{9, 3}, Case{129, 64}, Case{131, 65}})
+        for (int threads : {1, 2}) {
+            SCOPED_TRACE(::testing::Message() << c.n << " " << c.y << " " << threads);
+            const LatticeLayout layout(kTriangular, c.n, true);
+            Lattice l;
+            ASSERT_TRUE(l.Allocate(layout));
+            std::fill(l.States(), l.States() + l.Count(), std::uint8_t{0});
+            auto open = [&](int x1, int y1, int x2, int y2) {
+                const std::int64_t b = ClusterFinder::BondBetween(layout, x1, y1, x2, y2);
+                ASSERT_GE(b, 0);
+                l.States()[b] = Lattice::kOpen;
+            };
+            const bool right = c.y % 2 == 0;
+            const int from = right ? 0 : 1, to = right ? c.n - 1 : c.n;
+            for (int x = from; x < to; ++x) open(x, c.y + 1, x + 1, c.y + 1);
+            if (right)
+                open(c.n, c.y, c.n - 1, c.y + 1);
+            else
+                open(0, c.y, 1, c.y + 1);
+            std::int8_t next = 1;
+            ClusterStats stats;
+            ClusterLabeller::Label(l, next, nullptr, {threads, &stats});
+            ElementSet mask;
+            EXPECT_TRUE(ClusterFinder::MarkSpanning(l, mask).horizontal);
+            EXPECT_EQ(stats.clusters, 1);
+            EXPECT_TRUE(stats.spanningHorizontally);
+            EXPECT_FALSE(stats.spanning);
+        }
 }
 
 // A hand-made square site lattice (4 x 4 points): row 2 open from edge to edge spans left to

@@ -35,6 +35,7 @@ void ExpectSameStats(const reference::Model& m, const ClusterStats& stats) {
     EXPECT_EQ(stats.clusters, m.clusters);
     EXPECT_EQ(stats.largest, m.largest);
     EXPECT_EQ(stats.spanning, m.spanning);
+    EXPECT_EQ(stats.spanningHorizontally, m.spanningHorizontally);
 }
 
 void ExpectSame(const reference::Model& m, const CZorviDoc& doc) {
@@ -147,6 +148,7 @@ TEST(ClusterLabeller, AllOpenIsOneSpanningClusterAndAllClosedIsNone) {
             SeededRun open(kind, 200, bonds, 1.0, 5, 2, 1, &stats);
             EXPECT_EQ(stats.clusters, 1);  // the carpet's holes never cut it apart
             EXPECT_TRUE(stats.spanning);
+            EXPECT_TRUE(stats.spanningHorizontally);
             if (kind != kCarpet) {
                 EXPECT_EQ(stats.largest, open.doc.elementCount);
             }

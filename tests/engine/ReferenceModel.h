@@ -25,10 +25,12 @@ struct Model {
     std::int64_t firstCross = 0;
     int nextColour = 1;
     // What the last labelling found: clusters, elements in the largest, and whether one
-    // cluster has an element touching row 0 and one touching row N.
+    // cluster has an element touching row 0 and one touching row N (spanning), or one touching
+    // the first column and one touching the last (spanningHorizontally).
     std::int64_t clusters = 0;
     std::int64_t largest = 0;
     bool spanning = false;
+    bool spanningHorizontally = false;
 
     std::int64_t Count() const {
         return bonds ? static_cast<std::int64_t>(bondRecords.size())
@@ -187,19 +189,28 @@ inline void Label(Model& m) {
         }
         return m.sites[static_cast<std::size_t>(i)].y == y;
     };
-    m.clusters = 0, m.largest = 0, m.spanning = false;
+    auto columns = [&](std::int64_t i, int x) {
+        if (m.bonds) {
+            const auto& b = m.bondRecords[static_cast<std::size_t>(i)];
+            return b.end1.x == x || b.end2.x == x;
+        }
+        return m.sites[static_cast<std::size_t>(i)].x == x;
+    };
+    m.clusters = 0, m.largest = 0, m.spanning = false, m.spanningHorizontally = false;
     for (std::int64_t i = 0; i < count; ++i) {
         if (!open(i) || colour(i) != 0) continue;
         std::vector<std::int64_t> stack{i};
         colour(i) = static_cast<std::int8_t>(m.nextColour);
         std::int64_t size = 0;
-        bool bottom = false, top = false;
+        bool bottom = false, top = false, left = false, right = false;
         while (!stack.empty()) {
             const std::int64_t e = stack.back();
             stack.pop_back();
             ++size;
             bottom = bottom || rows(e, 0);
             top = top || rows(e, m.n);
+            left = left || columns(e, 0);
+            right = right || columns(e, Width(m) - 1);
             for (std::int64_t nb : adj[static_cast<std::size_t>(e)]) {
                 if (!open(nb) || colour(nb) != 0) continue;
                 colour(nb) = static_cast<std::int8_t>(m.nextColour);
@@ -209,6 +220,7 @@ inline void Label(Model& m) {
         ++m.clusters;
         m.largest = std::max(m.largest, size);
         m.spanning = m.spanning || (bottom && top);
+        m.spanningHorizontally = m.spanningHorizontally || (left && right);
         Advance(m.nextColour);
     }
 }
