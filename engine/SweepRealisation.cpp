@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 #include "RandomSource.h"
 
@@ -35,25 +36,155 @@ void SortBucket(std::uint64_t* a, std::uint64_t* b) {
     }
 }
 
+// The clusters of one realisation as a union-find forest over the points (union by size,
+// path halving). parent[i] >= 0 is i's parent; a root holds -(size * 16 + edges), where edges
+// are the lattice edges its cluster touches, so a union reads and writes only the two roots;
+// a site not yet open holds kClosed. W is wide enough for the lattice: size * 16 + 15 fits.
+template <typename W>
+class Forest {
+  public:
+    static constexpr W kClosed = std::numeric_limits<W>::min();
+
+    Forest(W* parent, const SweepLattice& lattice) : parent_(parent), lattice_(lattice) {}
+
+    void Reset() {
+        const auto points = static_cast<std::size_t>(lattice_.Points());
+        if (!lattice_.Bonds()) {
+            std::fill(parent_, parent_ + points, kClosed);
+            return;
+        }
+        // Bonds: every point starts as a cluster of one.
+        for (std::size_t pt = 0; pt < points; ++pt)
+            parent_[pt] = Root(1, lattice_.EdgeFlags(static_cast<std::uint32_t>(pt)));
+        const auto sites = static_cast<std::uint64_t>(lattice_.Sites());
+        clusters_ = squares_ = sites;
+        largest_ = sites > 0 ? 1 : 0;
+    }
+
+    void Open(std::uint32_t element) {
+        if (lattice_.Bonds()) {
+            std::uint32_t a = 0, b = 0;
+            lattice_.BondEnds(element, a, b);
+            const W ra = Find(static_cast<W>(a)), rb = Find(static_cast<W>(b));
+            if (ra != rb) Unite(ra, rb);
+            return;
+        }
+        parent_[element] = Root(1, lattice_.EdgeFlags(element));
+        ++clusters_;
+        ++squares_;
+        largest_ = std::max<std::uint64_t>(largest_, 1);
+        // The new site's root is carried along, so only the neighbours are looked up.
+        W root = static_cast<W>(element);
+        lattice_.ForEachNeighbour(element, [&](std::uint32_t nb) {
+            if (parent_[nb] == kClosed) return;
+            const W other = Find(static_cast<W>(nb));
+            if (other != root) root = Unite(root, other);
+        });
+    }
+
+    // Asks for the memory that opening the element will touch, some elements ahead.
+    void Prefetch(std::uint32_t element) const {
+        if (lattice_.Bonds()) {
+            std::uint32_t a = 0, b = 0;
+            lattice_.BondEnds(element, a, b);
+            __builtin_prefetch(parent_ + a);
+            __builtin_prefetch(parent_ + b);
+            return;
+        }
+        // The site's row and the rows above and below hold all its neighbours.
+        const std::uint32_t w = lattice_.Width();
+        const auto points = static_cast<std::uint32_t>(lattice_.Points());
+        __builtin_prefetch(parent_ + element, 1);
+        if (element >= w) __builtin_prefetch(parent_ + element - w);
+        if (element + w < points) __builtin_prefetch(parent_ + element + w);
+    }
+
+    bool SpansTopBottom() const { return spanTb_; }
+
+    SweepTotals::State State() const {
+        SweepTotals::State s;
+        s.spanTb = spanTb_;
+        s.spanLr = spanLr_;
+        s.largest = largest_;
+        s.others = squares_ - largest_ * largest_;
+        s.clusters = clusters_;
+        return s;
+    }
+
+  private:
+    static W Root(std::uint64_t size, std::uint8_t edges) {
+        return -static_cast<W>(size << 4 | edges);
+    }
+
+    W Find(W i) {
+        for (;;) {
+            const W p = parent_[i];
+            if (p < 0) return i;
+            const W g = parent_[p];
+            if (g < 0) return p;
+            parent_[i] = g;  // path halving
+            i = g;
+        }
+    }
+
+    // Joins two different roots; returns the root of the joined cluster.
+    W Unite(W a, W b) {
+        const auto ia = static_cast<std::uint64_t>(-parent_[a]);
+        const auto ib = static_cast<std::uint64_t>(-parent_[b]);
+        std::uint64_t sa = ia >> 4, sb = ib >> 4;
+        if (sa < sb) {
+            std::swap(a, b);
+            std::swap(sa, sb);
+        }
+        const auto edges = static_cast<std::uint8_t>((ia | ib) & 15u);
+        parent_[b] = a;
+        parent_[a] = Root(sa + sb, edges);
+        squares_ += 2 * sa * sb;
+        --clusters_;
+        largest_ = std::max(largest_, sa + sb);
+        constexpr std::uint8_t kTb = SweepLattice::kBottom | SweepLattice::kTop;
+        constexpr std::uint8_t kLr = SweepLattice::kLeft | SweepLattice::kRight;
+        spanTb_ = spanTb_ || (edges & kTb) == kTb;
+        spanLr_ = spanLr_ || (edges & kLr) == kLr;
+        return a;
+    }
+
+    W* parent_;
+    const SweepLattice& lattice_;
+    std::uint64_t clusters_ = 0;
+    std::uint64_t squares_ = 0;  // sum of s^2 over all clusters
+    std::uint64_t largest_ = 0;
+    bool spanTb_ = false;
+    bool spanLr_ = false;
+};
+
 }  // namespace
 
 SweepRealisation::SweepRealisation(const SweepLattice& lattice,
                                    const std::vector<std::int64_t>& limits)
-    : lattice_(lattice), limits_(limits), shift_(32 - BucketBits(lattice.Elements())) {}
+    : lattice_(lattice),
+      limits_(limits),
+      shift_(32 - BucketBits(lattice.Elements())),
+      wide_(Wide(lattice)) {}
+
+bool SweepRealisation::Wide(const SweepLattice& lattice) {
+    // A root keeps its cluster's size times 16 plus its edges in a parent word.
+    return lattice.Points() >= (std::int64_t{1} << 27);
+}
 
 std::uint64_t SweepRealisation::BytesNeeded(const SweepLattice& lattice) {
     const auto elements = static_cast<std::uint64_t>(lattice.Elements());
     const auto points = static_cast<std::uint64_t>(lattice.Points());
     const std::uint64_t buckets = std::uint64_t{1} << BucketBits(lattice.Elements());
-    return elements * sizeof(std::uint64_t) + points * (sizeof(std::int32_t) + 1) +
+    return elements * sizeof(std::uint64_t) + points * (Wide(lattice) ? 8 : 4) +
            buckets * sizeof(std::uint32_t) + kBlock * sizeof(std::uint32_t);
 }
 
 bool SweepRealisation::Allocate() {
     const auto elements = static_cast<std::size_t>(lattice_.Elements());
     const auto points = static_cast<std::size_t>(lattice_.Points());
-    if (!keys_.Allocate(elements) || !parent_.Allocate(points) || !flags_.Allocate(points))
-        return false;
+    if (!keys_.Allocate(elements)) return false;
+    if (!(wide_ ? parent64_.Allocate(points) : parent32_.Allocate(points))) return false;
     bucketEnd_.assign(std::size_t{1} << (32 - shift_), 0);
     return true;
 }
@@ -90,108 +221,17 @@ void SweepRealisation::Scatter(std::uint32_t seed) {
     }
 }
 
-void SweepRealisation::Reset() {
-    const auto points = static_cast<std::size_t>(lattice_.Points());
-    spanTb_ = spanLr_ = false;
-    if (!lattice_.Bonds()) {
-        std::fill(parent_.data(), parent_.data() + points, kClosed);
-        clusters_ = squares_ = largest_ = 0;
-        return;
-    }
-    // Bonds: every point starts as a cluster of one.
-    std::fill(parent_.data(), parent_.data() + points, -1);
-    for (std::size_t pt = 0; pt < points; ++pt)
-        flags_[pt] = lattice_.EdgeFlags(static_cast<std::uint32_t>(pt));
-    const auto sites = static_cast<std::uint64_t>(lattice_.Sites());
-    clusters_ = squares_ = sites;
-    largest_ = sites > 0 ? 1 : 0;
-}
-
-std::uint32_t SweepRealisation::Find(std::uint32_t i) {
-    std::int32_t* parent = parent_.data();
-    for (;;) {
-        const std::int32_t p = parent[i];
-        if (p < 0) return i;
-        const std::int32_t g = parent[p];
-        if (g < 0) return static_cast<std::uint32_t>(p);
-        parent[i] = g;  // path halving
-        i = static_cast<std::uint32_t>(g);
-    }
-}
-
-void SweepRealisation::Join(std::uint32_t a, std::uint32_t b) {
-    a = Find(a);
-    b = Find(b);
-    if (a == b) return;
-    std::int32_t* parent = parent_.data();
-    auto sa = static_cast<std::uint64_t>(-parent[a]);
-    auto sb = static_cast<std::uint64_t>(-parent[b]);
-    if (sa < sb) {
-        std::swap(a, b);
-        std::swap(sa, sb);
-    }
-    parent[b] = static_cast<std::int32_t>(a);
-    parent[a] = -static_cast<std::int32_t>(sa + sb);
-    squares_ += 2 * sa * sb;
-    --clusters_;
-    largest_ = std::max(largest_, sa + sb);
-    if (spanTb_ && spanLr_) return;  // spanning stays; the edges no longer matter
-    const std::uint8_t f = flags_[a] |= flags_[b];
-    constexpr std::uint8_t kTb = SweepLattice::kBottom | SweepLattice::kTop;
-    constexpr std::uint8_t kLr = SweepLattice::kLeft | SweepLattice::kRight;
-    spanTb_ = spanTb_ || (f & kTb) == kTb;
-    spanLr_ = spanLr_ || (f & kLr) == kLr;
-}
-
-void SweepRealisation::Open(std::uint32_t element) {
-    if (lattice_.Bonds()) {
-        std::uint32_t a = 0, b = 0;
-        lattice_.BondEnds(element, a, b);
-        Join(a, b);
-        return;
-    }
-    parent_[element] = -1;
-    flags_[element] = lattice_.EdgeFlags(element);
-    ++clusters_;
-    ++squares_;
-    largest_ = std::max<std::uint64_t>(largest_, 1);
-    lattice_.ForEachNeighbour(element, [this, element](std::uint32_t nb) {
-        if (parent_[nb] != kClosed) Join(element, nb);
-    });
-}
-
-void SweepRealisation::Prefetch(std::uint32_t element) const {
-    const std::int32_t* parent = parent_.data();
-    if (lattice_.Bonds()) {
-        std::uint32_t a = 0, b = 0;
-        lattice_.BondEnds(element, a, b);
-        __builtin_prefetch(parent + a);
-        __builtin_prefetch(parent + b);
-        return;
-    }
-    // The site's row and the rows above and below hold all its neighbours.
-    const std::uint32_t w = lattice_.Width();
-    const auto points = static_cast<std::uint32_t>(lattice_.Points());
-    __builtin_prefetch(parent + element, 1);
-    __builtin_prefetch(flags_.data() + element, 1);
-    if (element >= w) __builtin_prefetch(parent + element - w);
-    if (element + w < points) __builtin_prefetch(parent + element + w);
-}
-
-SweepTotals::State SweepRealisation::State() const {
-    SweepTotals::State s;
-    s.spanTb = spanTb_;
-    s.spanLr = spanLr_;
-    s.largest = largest_;
-    s.others = squares_ - largest_ * largest_;
-    s.clusters = clusters_;
-    return s;
-}
-
 bool SweepRealisation::Run(std::uint32_t seed, SweepTotals& totals,
                            const std::atomic<bool>& cancel) {
     Scatter(seed);
-    Reset();
+    if (wide_) return Walk<std::int64_t>(parent64_.data(), totals, cancel);
+    return Walk<std::int32_t>(parent32_.data(), totals, cancel);
+}
+
+template <typename W>
+bool SweepRealisation::Walk(W* parent, SweepTotals& totals, const std::atomic<bool>& cancel) {
+    Forest<W> forest(parent, lattice_);
+    forest.Reset();
     // The states are gathered first, so a cancelled realisation leaves totals untouched.
     std::vector<SweepTotals::State> states;
     states.reserve(limits_.size());
@@ -209,11 +249,11 @@ bool SweepRealisation::Run(std::uint32_t seed, SweepTotals& totals,
         for (std::uint32_t k = begin; k < end; ++k) {
             const auto word = static_cast<std::uint32_t>(keys[k] >> 32);
             while (states.size() < grid && std::int64_t{word} > limits_[states.size()])
-                states.push_back(State());
+                states.push_back(forest.State());
             if (states.size() == grid && spanned) break;
-            if (k + kAhead < count) Prefetch(static_cast<std::uint32_t>(keys[k + kAhead]));
-            Open(static_cast<std::uint32_t>(keys[k]));
-            if (!spanned && spanTb_) {
+            if (k + kAhead < count) forest.Prefetch(static_cast<std::uint32_t>(keys[k + kAhead]));
+            forest.Open(static_cast<std::uint32_t>(keys[k]));
+            if (!spanned && forest.SpansTopBottom()) {
                 spanned = true;
                 thresholdWord = word;
             }
@@ -226,7 +266,7 @@ bool SweepRealisation::Run(std::uint32_t seed, SweepTotals& totals,
             if (cancel.load(std::memory_order_relaxed)) return false;
         }
     }
-    while (states.size() < grid) states.push_back(State());
+    while (states.size() < grid) states.push_back(forest.State());
     for (std::size_t j = 0; j < grid; ++j) totals.Add(j, states[j]);
     totals.AddRealisation(spanned, thresholdWord);
     return true;

@@ -35,30 +35,21 @@ class SweepRealisation {
     static std::uint64_t BytesNeeded(const SweepLattice& lattice);
 
   private:
-    static constexpr std::int32_t kClosed = INT32_MIN;
-
+    // Whether the lattice needs 64-bit parent words.
+    static bool Wide(const SweepLattice& lattice);
     void Scatter(std::uint32_t seed);
-    void Reset();
-    void Open(std::uint32_t element);
-    // Asks for the memory that opening the element will touch, some elements ahead.
-    void Prefetch(std::uint32_t element) const;
-    std::uint32_t Find(std::uint32_t i);
-    void Join(std::uint32_t a, std::uint32_t b);
-    SweepTotals::State State() const;
+    // Opens the elements in order and adds the states to totals.
+    template <typename W>
+    bool Walk(W* parent, SweepTotals& totals, const std::atomic<bool>& cancel);
 
     const SweepLattice& lattice_;
     const std::vector<std::int64_t>& limits_;
-    int shift_ = 0;                    // bucket = word >> shift_
-    PageBuffer<std::uint64_t> keys_;   // word << 32 | position, grouped by bucket
-    PageBuffer<std::int32_t> parent_;  // parent, or -size at a root, or kClosed
-    PageBuffer<std::uint8_t> flags_;   // edges a root's cluster touches
+    int shift_ = 0;                   // bucket = word >> shift_
+    PageBuffer<std::uint64_t> keys_;  // word << 32 | position, grouped by bucket
+    bool wide_ = false;
+    PageBuffer<std::int32_t> parent32_;  // the union-find forest, one of the two
+    PageBuffer<std::int64_t> parent64_;
     std::vector<std::uint32_t> bucketEnd_;
-
-    std::uint64_t clusters_ = 0;
-    std::uint64_t squares_ = 0;  // sum of s^2 over all clusters
-    std::uint64_t largest_ = 0;
-    bool spanTb_ = false;
-    bool spanLr_ = false;
 };
 
 }  // namespace zorvi
