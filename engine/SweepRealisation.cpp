@@ -13,28 +13,11 @@ namespace {
 constexpr std::size_t kBlock = 4992;  // 8 x 624 words: the generator's natural stride
 constexpr std::uint32_t kCancelStride = 1u << 16;
 // How far ahead the memory of the next elements is asked for: enough misses in flight to
-// hide most of their latency. Keys of the next, not yet sorted bucket are near enough.
+// hide most of their latency.
 constexpr std::uint32_t kAhead = 16;
 
-// Buckets of a few keys each on average, at most 2^22 of them.
-int BucketBits(std::int64_t elements) {
-    const auto bits = static_cast<int>(
-        std::bit_width(static_cast<std::uint64_t>(std::max<std::int64_t>(elements, 1))));
-    return std::clamp(bits - 3, 8, 22);
-}
-
-void SortBucket(std::uint64_t* a, std::uint64_t* b) {
-    if (b - a > 32) {
-        std::sort(a, b);
-        return;
-    }
-    for (std::uint64_t* i = a + 1; i < b; ++i) {
-        const std::uint64_t k = *i;
-        std::uint64_t* j = i;
-        for (; j > a && *(j - 1) > k; --j) *j = *(j - 1);
-        *j = k;
-    }
-}
+// No chunk spans more than 1/64 of the words, which bounds the undo log (see Walk).
+constexpr int kFineBits = 6;
 
 // The clusters of one realisation as a union-find forest over the points (union by size,
 // path halving). parent[i] >= 0 is i's parent; a root holds -(size * 16 + edges), where edges
@@ -45,7 +28,8 @@ class Forest {
   public:
     static constexpr W kClosed = std::numeric_limits<W>::min();
 
-    Forest(W* parent, const SweepLattice& lattice) : parent_(parent), lattice_(lattice) {}
+    Forest(W* parent, const SweepLattice& lattice, std::vector<W>& log)
+        : parent_(parent), lattice_(lattice), log_(log) {}
 
     void Reset() {
         const auto points = static_cast<std::size_t>(lattice_.Points());
@@ -101,6 +85,31 @@ class Forest {
 
     bool SpansTopBottom() const { return spanTb_; }
 
+    // From here on every union is recorded, so that Undo can go back to this point. Finds
+    // leave the paths as they are while recording: union by size keeps them short.
+    void Record() {
+        log_.clear();
+        recording_ = true;
+        saved_ = Tally{clusters_, squares_, largest_, spanTb_, spanLr_};
+    }
+    void StopRecording() { recording_ = false; }
+    // Back to the state at Record(): the unions are undone last first, then the sites opened
+    // since (the elements of [key, end)) are closed again.
+    void Undo(const std::uint64_t* key, const std::uint64_t* end) {
+        for (std::size_t k = log_.size(); k > 0; k -= 4) {
+            parent_[log_[k - 4]] = log_[k - 2];
+            parent_[log_[k - 3]] = log_[k - 1];
+        }
+        log_.clear();
+        if (!lattice_.Bonds())
+            for (; key < end; ++key) parent_[static_cast<std::uint32_t>(*key)] = kClosed;
+        clusters_ = saved_.clusters;
+        squares_ = saved_.squares;
+        largest_ = saved_.largest;
+        spanTb_ = saved_.spanTb;
+        spanLr_ = saved_.spanLr;
+    }
+
     SweepTotals::State State() const {
         SweepTotals::State s;
         s.spanTb = spanTb_;
@@ -122,7 +131,7 @@ class Forest {
             if (p < 0) return i;
             const W g = parent_[p];
             if (g < 0) return p;
-            parent_[i] = g;  // path halving
+            if (!recording_) parent_[i] = g;  // path halving
             i = g;
         }
     }
@@ -137,6 +146,7 @@ class Forest {
             std::swap(sa, sb);
         }
         const auto edges = static_cast<std::uint8_t>((ia | ib) & 15u);
+        if (recording_) log_.insert(log_.end(), {a, b, parent_[a], parent_[b]});
         parent_[b] = a;
         parent_[a] = Root(sa + sb, edges);
         squares_ += 2 * sa * sb;
@@ -149,8 +159,16 @@ class Forest {
         return a;
     }
 
+    struct Tally {
+        std::uint64_t clusters, squares, largest;
+        bool spanTb, spanLr;
+    };
+
     W* parent_;
     const SweepLattice& lattice_;
+    std::vector<W>& log_;  // the recorded unions: new root, old root, their old words
+    bool recording_ = false;
+    Tally saved_{};
     std::uint64_t clusters_ = 0;
     std::uint64_t squares_ = 0;  // sum of s^2 over all clusters
     std::uint64_t largest_ = 0;
@@ -162,10 +180,24 @@ class Forest {
 
 SweepRealisation::SweepRealisation(const SweepLattice& lattice,
                                    const std::vector<std::int64_t>& limits)
-    : lattice_(lattice),
-      limits_(limits),
-      shift_(32 - BucketBits(lattice.Elements())),
-      wide_(Wide(lattice)) {}
+    : lattice_(lattice), limits_(limits), wide_(Wide(lattice)) {
+    // The chunk bounds: every limit of the grid, and every 1/64 of the words.
+    for (std::uint64_t k = 1; k <= (std::uint64_t{1} << kFineBits); ++k)
+        bounds_.push_back(static_cast<std::uint32_t>((k << (32 - kFineBits)) - 1));
+    for (const std::int64_t l : limits)
+        if (l >= 0) bounds_.push_back(static_cast<std::uint32_t>(l));
+    std::sort(bounds_.begin(), bounds_.end());
+    bounds_.erase(std::unique(bounds_.begin(), bounds_.end()), bounds_.end());
+    chunkEnd_.assign(bounds_.size(), 0);
+    // first_[t]: the chunk of the smallest word whose top bits are t.
+    tableShift_ = 32 - std::clamp(static_cast<int>(std::bit_width(bounds_.size())) + 2, 8, 22);
+    first_.resize(std::size_t{1} << (32 - tableShift_));
+    std::uint32_t c = 0;
+    for (std::uint64_t t = 0; t < first_.size(); ++t) {
+        while (bounds_[c] < (t << tableShift_)) ++c;
+        first_[t] = c;
+    }
+}
 
 bool SweepRealisation::Wide(const SweepLattice& lattice) {
     // A root keeps its cluster's size times 16 plus its edges in a parent word.
@@ -175,18 +207,17 @@ bool SweepRealisation::Wide(const SweepLattice& lattice) {
 std::uint64_t SweepRealisation::BytesNeeded(const SweepLattice& lattice) {
     const auto elements = static_cast<std::uint64_t>(lattice.Elements());
     const auto points = static_cast<std::uint64_t>(lattice.Points());
-    const std::uint64_t buckets = std::uint64_t{1} << BucketBits(lattice.Elements());
-    return elements * sizeof(std::uint64_t) + points * (Wide(lattice) ? 8 : 4) +
-           buckets * sizeof(std::uint32_t) + kBlock * sizeof(std::uint32_t);
+    const std::uint64_t word = Wide(lattice) ? 8 : 4;
+    // The undo log holds four words per union of one chunk, about 1/64 of the elements.
+    return elements * sizeof(std::uint64_t) + points * word + (elements >> kFineBits) * 4 * word +
+           kBlock * sizeof(std::uint32_t);
 }
 
 bool SweepRealisation::Allocate() {
     const auto elements = static_cast<std::size_t>(lattice_.Elements());
     const auto points = static_cast<std::size_t>(lattice_.Points());
     if (!keys_.Allocate(elements)) return false;
-    if (!(wide_ ? parent64_.Allocate(points) : parent32_.Allocate(points))) return false;
-    bucketEnd_.assign(std::size_t{1} << (32 - shift_), 0);
-    return true;
+    return wide_ ? parent64_.Allocate(points) : parent32_.Allocate(points);
 }
 
 void SweepRealisation::Scatter(std::uint32_t seed) {
@@ -196,16 +227,17 @@ void SweepRealisation::Scatter(std::uint32_t seed) {
     const auto count = static_cast<std::uint32_t>(lattice_.Elements());
     const bool holes = lattice_.HasHoles();
     std::uint32_t words[kBlock];
-    std::fill(bucketEnd_.begin(), bucketEnd_.end(), 0u);
+    std::fill(chunkEnd_.begin(), chunkEnd_.end(), 0u);
     for (std::uint32_t i = 0; i < count; i += kBlock) {
         const std::uint32_t m = std::min<std::uint32_t>(kBlock, count - i);
         first.Fill(words, m);
         for (std::uint32_t k = 0; k < m; ++k)
-            if (!holes || !lattice_.IsHole(i + k)) ++bucketEnd_[words[k] >> shift_];
+            if (!holes || !lattice_.IsHole(i + k)) ++chunkEnd_[ChunkOf(words[k])];
     }
-    // Start of every bucket; placing the keys moves each to the end of its bucket.
+    // Start of every chunk; placing the keys moves each to the end of its chunk. They are
+    // placed in the order of their positions.
     std::uint32_t sum = 0;
-    for (auto& b : bucketEnd_) {
+    for (auto& b : chunkEnd_) {
         const std::uint32_t c = b;
         b = sum;
         sum += c;
@@ -216,7 +248,7 @@ void SweepRealisation::Scatter(std::uint32_t seed) {
         second.Fill(words, m);
         for (std::uint32_t k = 0; k < m; ++k) {
             if (holes && lattice_.IsHole(i + k)) continue;
-            keys[bucketEnd_[words[k] >> shift_]++] = (std::uint64_t{words[k]} << 32) | (i + k);
+            keys[chunkEnd_[ChunkOf(words[k])]++] = (std::uint64_t{words[k]} << 32) | (i + k);
         }
     }
 }
@@ -230,35 +262,50 @@ bool SweepRealisation::Run(std::uint32_t seed, SweepTotals& totals,
 
 template <typename W>
 bool SweepRealisation::Walk(W* parent, SweepTotals& totals, const std::atomic<bool>& cancel) {
-    Forest<W> forest(parent, lattice_);
+    std::vector<W> log;
+    Forest<W> forest(parent, lattice_, log);
     forest.Reset();
     // The states are gathered first, so a cancelled realisation leaves totals untouched.
     std::vector<SweepTotals::State> states;
     states.reserve(limits_.size());
     const std::size_t grid = limits_.size();
+    auto take = [&](std::int64_t word) {
+        while (states.size() < grid && limits_[states.size()] <= word)
+            states.push_back(forest.State());
+    };
+    take(-1);
     bool spanned = false;
     std::uint32_t thresholdWord = 0;
-    const std::uint64_t* keys = keys_.data();
-    const auto count = static_cast<std::uint32_t>(bucketEnd_.back());
+    std::uint64_t* keys = keys_.data();
+    const auto count = static_cast<std::uint32_t>(chunkEnd_.back());
+    auto open = [&](std::uint32_t k) {
+        if (k + kAhead < count) forest.Prefetch(static_cast<std::uint32_t>(keys[k + kAhead]));
+        forest.Open(static_cast<std::uint32_t>(keys[k]));
+    };
+    // A chunk holds the elements between two bounds in the order of their positions, so its
+    // unions sweep through memory instead of jumping about; the states at the bounds do not
+    // depend on the order within a chunk. The order matters only for the threshold: the chunk
+    // where top and bottom first join is undone and opened again in the order of its words.
     std::uint32_t begin = 0;
     std::uint32_t sinceCheck = 0;
-    for (const std::uint32_t end : bucketEnd_) {
-        if (begin == end) continue;
-        std::uint64_t* bucket = keys_.data() + begin;
-        SortBucket(bucket, keys_.data() + end);
-        for (std::uint32_t k = begin; k < end; ++k) {
-            const auto word = static_cast<std::uint32_t>(keys[k] >> 32);
-            while (states.size() < grid && std::int64_t{word} > limits_[states.size()])
-                states.push_back(forest.State());
-            if (states.size() == grid && spanned) break;
-            if (k + kAhead < count) forest.Prefetch(static_cast<std::uint32_t>(keys[k + kAhead]));
-            forest.Open(static_cast<std::uint32_t>(keys[k]));
-            if (!spanned && forest.SpansTopBottom()) {
-                spanned = true;
-                thresholdWord = word;
-            }
-        }
+    for (std::size_t c = 0; c < chunkEnd_.size(); ++c) {
         if (states.size() == grid && spanned) break;
+        const std::uint32_t end = chunkEnd_[c];
+        if (!spanned) forest.Record();
+        for (std::uint32_t k = begin; k < end; ++k) open(k);
+        if (!spanned && forest.SpansTopBottom()) {
+            forest.Undo(keys + begin, keys + end);
+            forest.StopRecording();
+            std::sort(keys + begin, keys + end);
+            std::uint32_t k = begin;
+            while (k < end && !forest.SpansTopBottom()) {
+                thresholdWord = static_cast<std::uint32_t>(keys[k] >> 32);
+                open(k++);
+            }
+            spanned = true;
+            while (k < end) open(k++);
+        }
+        take(bounds_[c]);
         sinceCheck += end - begin;
         begin = end;
         if (sinceCheck >= kCancelStride) {

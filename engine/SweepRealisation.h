@@ -17,9 +17,9 @@ namespace zorvi {
 // soon as the next word would no longer open at that p. A run at p opens exactly the
 // elements with word <= floor(p * 2^32), so each state is that of a run with the same seed.
 //
-// The order comes from a bucket sort on the top bits of the words, each bucket sorted when
-// it is reached; the words are drawn twice from the same seed (counting, then placing), so
-// they are never stored apart from the sort keys.
+// The elements are sorted into chunks between the grid's limits (and finer bounds), each in
+// the order of positions; the words are drawn twice from the same seed (counting, then
+// placing), so they are never stored apart from the sort keys.
 class SweepRealisation {
   public:
     // limits[j]: the largest word that opens at the j-th p of the grid, or -1.
@@ -49,7 +49,15 @@ class SweepRealisation {
     bool wide_ = false;
     PageBuffer<std::int32_t> parent32_;  // the union-find forest, one of the two
     PageBuffer<std::int64_t> parent64_;
-    std::vector<std::uint32_t> bucketEnd_;
+    std::vector<std::uint32_t> bounds_;    // the largest word of every chunk, ascending
+    std::vector<std::uint32_t> chunkEnd_;  // where each chunk's keys end
+    std::vector<std::uint32_t> first_;     // the first chunk a word's top bits can be in
+    int tableShift_ = 0;
+    std::uint32_t ChunkOf(std::uint32_t word) const {
+        std::uint32_t c = first_[word >> tableShift_];
+        while (bounds_[c] < word) ++c;
+        return c;
+    }
 };
 
 }  // namespace zorvi

@@ -170,17 +170,25 @@ TEST(PercolationSweep, SingleRealisationIsTheRunAtEveryP) {
 }
 
 // The threshold of a realisation is the value of the element that first joins top and
-// bottom: a run at exactly that p spans, one a word lower does not.
+// bottom: a run at exactly that p spans, one a word lower does not. The sweep opens the
+// elements between two bounds in the order of their positions, so this holds only if the
+// chunk where the crossing happens is done again in the order of the words: a coarse grid
+// (one limit) and a fine one put that chunk in different places.
 TEST(PercolationSweep, ThresholdIsTheValueThatFirstSpans) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(testing::Message()
-                     << "kind " << c.kind << " n " << c.n << " bonds " << c.bonds);
-        const SweepResult r = Sweep(Settings(c.kind, c.n, c.bonds, 1, c.seed, {0.5}));
-        const double pc = r.threshold.mean;
-        EXPECT_TRUE(RunAt(c.kind, c.n, c.bonds, c.seed, pc).spanTb);
-        EXPECT_FALSE(RunAt(c.kind, c.n, c.bonds, c.seed, pc - 1.0 / 4294967296.0).spanTb);
-        EXPECT_TRUE(std::isnan(r.threshold.stddev));
-    }
+    std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+    for (int kind : {kSquare, kCarpet, kTriangular, kHoneycomb})
+        for (bool bonds : {false, true})
+            cases.push_back({kind, 30, bonds, static_cast<std::uint32_t>(100 + kind * 2 + bonds)});
+    for (const std::vector<double>& grid : {std::vector<double>{0.5}, SweepSettings::EvenGrid(101)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "kind " << c.kind << " n " << c.n << " bonds "
+                                            << c.bonds << " grid " << grid.size());
+            const SweepResult r = Sweep(Settings(c.kind, c.n, c.bonds, 1, c.seed, grid));
+            const double pc = r.threshold.mean;
+            EXPECT_TRUE(RunAt(c.kind, c.n, c.bonds, c.seed, pc).spanTb);
+            EXPECT_FALSE(RunAt(c.kind, c.n, c.bonds, c.seed, pc - 1.0 / 4294967296.0).spanTb);
+            EXPECT_TRUE(std::isnan(r.threshold.stddev));
+        }
 }
 
 TEST(PercolationSweep, CarpetHolesAreNeitherOpenedNorCounted) {
