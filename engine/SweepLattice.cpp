@@ -31,6 +31,9 @@ SweepLattice::SweepLattice(LatticeKind kind, std::int32_t n, bool bonds) : layou
     horizontal_ = static_cast<std::uint32_t>(layout_.HorizontalPerRow());
     firstCross_ = static_cast<std::uint32_t>(layout_.FirstCrossBond());
     crossPerRow_ = static_cast<std::uint32_t>(layout_.CrossPerRow());
+    byWidth_ = Divisor(width_);
+    byHorizontal_ = Divisor(horizontal_);
+    byCross_ = Divisor(crossPerRow_);
     points_ = LatticeLayout::SiteCount(kind, n);
     sites_ = points_;
     if (kind != kCarpet) return;

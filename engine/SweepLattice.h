@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Divisor.h"
 #include "LatticeLayout.h"
 #include "LatticeTraits.h"
 
@@ -38,7 +39,7 @@ class SweepLattice {
     }
 
     std::uint8_t EdgeFlags(std::uint32_t point) const {
-        const std::uint32_t y = point / width_;
+        const std::uint32_t y = byWidth_.Divide(point);
         const std::uint32_t x = point - y * width_;
         return static_cast<std::uint8_t>((y == 0 ? kBottom : 0) | (y == top_ ? kTop : 0) |
                                          (x == 0 ? kLeft : 0) | (x == width_ - 1 ? kRight : 0));
@@ -47,13 +48,13 @@ class SweepLattice {
     // The two points a bond joins.
     void BondEnds(std::uint32_t bond, std::uint32_t& a, std::uint32_t& b) const {
         if (bond < firstCross_) {
-            const std::uint32_t y = bond / horizontal_;
+            const std::uint32_t y = byHorizontal_.Divide(bond);
             a = bond + y * (width_ - horizontal_);  // y * width + x
             b = a + 1;
             return;
         }
         const std::uint32_t q = bond - firstCross_;
-        const std::uint32_t y = q / crossPerRow_;
+        const std::uint32_t y = byCross_.Divide(q);
         const auto r = static_cast<std::int32_t>(q - y * crossPerRow_);
         const RowLinks& links = traits_->Above(static_cast<std::int32_t>(y));
         a = y * width_ + static_cast<std::uint32_t>(links.Lower(r));
@@ -64,7 +65,7 @@ class SweepLattice {
     template <typename F>
     void ForEachNeighbour(std::uint32_t s, F&& f) const {
         const std::uint32_t w = width_;
-        const std::uint32_t y = s / w;
+        const std::uint32_t y = byWidth_.Divide(s);
         const std::uint32_t x = s - y * w;
         if (x > 0) f(s - 1);
         if (x + 1 < w) f(s + 1);
@@ -92,6 +93,7 @@ class SweepLattice {
     std::uint32_t horizontal_ = 1;
     std::uint32_t firstCross_ = 0;
     std::uint32_t crossPerRow_ = 1;
+    Divisor byWidth_, byHorizontal_, byCross_;  // the three row lengths above
     std::int64_t points_ = 0;
     std::int64_t sites_ = 0;
     std::vector<std::uint64_t> holes_;       // a bit per element, carpet only
