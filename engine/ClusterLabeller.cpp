@@ -1,10 +1,13 @@
 #include "ClusterLabeller.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "BandRunner.h"
@@ -41,19 +44,20 @@ struct Shape {
     }
     // Row 0 and row N, which the spanning statistic looks for.
     std::uint8_t RowFlags(std::int32_t y) const {
-        return static_cast<std::uint8_t>((y == 0 ? LabelTable::kBottom : 0) |
-                                         (y == n ? LabelTable::kTop : 0));
+        return static_cast<std::uint8_t>((y == 0 ? kBottom : 0) | (y == n ? kTop : 0));
     }
     // A link from row y down to row y-1 touches row 0 when y is 1.
     std::uint8_t LinkFlags(std::int32_t y) const {
-        return static_cast<std::uint8_t>((y == 1 ? LabelTable::kBottom : 0) |
-                                         (y == n ? LabelTable::kTop : 0));
+        return static_cast<std::uint8_t>((y == 1 ? kBottom : 0) | (y == n ? kTop : 0));
     }
     // A run of sites a..b touches the first or the last column.
     std::uint8_t RunFlags(const Run& r) const {
-        return static_cast<std::uint8_t>((r.a == 0 ? LabelTable::kLeft : 0) |
-                                         (r.b == width - 1 ? LabelTable::kRight : 0));
+        return static_cast<std::uint8_t>((r.a == 0 ? kLeft : 0) | (r.b == width - 1 ? kRight : 0));
     }
+    static constexpr std::uint8_t kBottom = 1;
+    static constexpr std::uint8_t kTop = 2;
+    static constexpr std::uint8_t kLeft = 4;
+    static constexpr std::uint8_t kRight = 8;
 };
 
 // The links between row y-1 and row y of kind K as compile-time constants: f(links) with
@@ -68,13 +72,14 @@ inline void WithLinksBelow(std::int32_t y, F&& f) {
 template <int K, int P>
 inline constexpr RowLinks kLinks = kLatticeTraits[K].links[P];
 
-// What a band's label pass leaves for the joins at its seams: the labels of its first and
-// last row of points, local to the band's table until the tables are merged.
+// What a band's label pass leaves: its labels, the labels of its first and last row of
+// points for the joins at its seams, and the labels it saw touch row 0, row N, the first or the
+// last column.
 struct BandLabels {
     LabelTable table;
     std::vector<Label> firstRow;
     std::vector<Label> lastRow;
-    Label offset = 0;
+    std::vector<std::pair<Label, std::uint8_t>> edges;
 };
 
 // The two passes walk the rows the same way and differ only in what a value is and what is
@@ -92,7 +97,9 @@ class LabelPass {
     Value Meet(Value v, Value d) { return t_.Join(v, d); }
     void NoteKey(Value v, std::int64_t pos) { t_.NoteKey(v, pos); }
     void NoteElements(Value v, std::uint32_t elements, std::uint8_t f) {
-        if (t_.stats) t_.NoteElements(v, elements, f);
+        if (!t_.count) return;
+        t_.NoteElements(v, elements);
+        if (f) band_.edges.emplace_back(v, f);
     }
     void SiteRun(std::uint8_t*, const Run& r, std::uint8_t f) {
         NoteElements(r.value, static_cast<std::uint32_t>(r.b - r.a + 1), f);
@@ -100,9 +107,9 @@ class LabelPass {
     // The points of a row (width of them); those of the first and the last column that hold a
     // value are end points of open bonds, so their clusters touch that side.
     void EdgePoints(const Value* points, std::int32_t width) {
-        if (!t_.stats) return;
-        if (points[0] != kEmpty) t_.NoteElements(points[0], 0, LabelTable::kLeft);
-        if (points[width - 1] != kEmpty) t_.NoteElements(points[width - 1], 0, LabelTable::kRight);
+        if (!t_.count) return;
+        if (points[0] != kEmpty) NoteElements(points[0], 0, Shape::kLeft);
+        if (points[width - 1] != kEmpty) NoteElements(points[width - 1], 0, Shape::kRight);
     }
     // The values of a row of points, final once the row is done.
     template <typename Points>
@@ -324,7 +331,8 @@ void BondRows(std::uint8_t* st, const Shape& s, BandRunner::Rows rows, Pass& pas
 // bonds lead up) takes the upper end's label, as it would have within a band.
 template <int K>
 void JoinSeam(const std::uint8_t* st, const Shape& s, bool bonds, std::int32_t y, BandLabels& lower,
-              const BandLabels& upper, LabelTable& t) {
+              const BandLabels& upper) {
+    const LabelTable& t = upper.table;
     WithLinksBelow<K>(y, [&](auto parity) {
         static constexpr const RowLinks& L = kLinks<K, decltype(parity)::value>;
         const std::int32_t count = L.Count(s.width);
@@ -335,99 +343,165 @@ void JoinSeam(const std::uint8_t* st, const Shape& s, bool bonds, std::int32_t y
             Label& d = lower.lastRow[static_cast<std::size_t>(L.Lower(j))];
             if (u == kNone) continue;
             if (d == kNone) {
-                if (bonds) d = u + upper.offset - lower.offset;
+                if (bonds) d = u;
                 continue;
             }
-            t.Union(u + upper.offset, d + lower.offset);
+            t.Union(u, d);
         }
     });
 }
 
 // ---- colours -------------------------------------------------------------------------
 
-// Address space for n elements, backed by huge pages as it is touched: small pages make the
-// first touch of a large table slower than the scan that fills it.
-template <typename T>
-void Reserve(std::vector<T>& v, std::size_t n) {
-    v.reserve(n);
-    detail::AdviseHugePages(v.data(), v.capacity() * sizeof(T));
-}
-
 inline std::uint8_t ColourOfRank(int first, std::int64_t rank) {
     return static_cast<std::uint8_t>((first - 1 + rank % 126) % 126 + 1);
 }
 
-// Final colour of every provisional label. Roots are numbered by the first element of
-// their cluster: the label order itself for sites, the smallest bond position for bonds.
-std::vector<std::uint8_t> ResolveColours(LabelTable& t, std::int64_t elementCount, int first,
-                                         std::int64_t& clusters, ClusterStats* stats) {
-    const std::size_t n = t.parent.size();
-    clusters = 0;
-    for (std::size_t l = 0; l < n; ++l) {
-        const auto p = static_cast<std::size_t>(t.parent[l]);
-        t.parent[l] = t.parent[p];  // parents come first, so p already points at its root
-        const auto r = static_cast<std::size_t>(t.parent[l]);
-        if (r == l) {
-            ++clusters;
-            continue;
-        }
-        if (t.keys) t.key[r] = std::min(t.key[r], t.key[l]);
-        if (t.stats) {
-            t.count[r] += t.count[l];
-            t.flags[r] |= t.flags[l];
-        }
-    }
-    if (stats) {
-        *stats = ClusterStats{};
-        stats->clusters = clusters;
-        for (std::size_t l = 0; l < n; ++l) {
-            if (static_cast<std::size_t>(t.parent[l]) != l) continue;
-            stats->largest = std::max<std::int64_t>(stats->largest, t.count[l]);
-            constexpr std::uint8_t kRows = LabelTable::kBottom | LabelTable::kTop;
-            constexpr std::uint8_t kColumns = LabelTable::kLeft | LabelTable::kRight;
-            stats->spanning = stats->spanning || (t.flags[l] & kRows) == kRows;
-            stats->spanningHorizontally =
-                stats->spanningHorizontally || (t.flags[l] & kColumns) == kColumns;
-        }
-    }
-    // Counts and flags are done with: their memory goes before the colour tables take theirs.
-    t.count = {};
-    t.flags = {};
-    std::vector<std::uint8_t> colourOf(n);
-    if (!t.keys) {
-        std::int64_t rank = 0;
-        for (std::size_t l = 0; l < n; ++l) {
-            const auto r = static_cast<std::size_t>(t.parent[l]);
-            colourOf[l] = r == l ? ColourOfRank(first, rank++) : colourOf[r];
-        }
-        return colourOf;
-    }
-    // Rank of each root's first bond among all roots' first bonds: a bit per element
-    // position and a running count per 64 positions.
-    const auto words = static_cast<std::size_t>(elementCount / 64 + 1);
-    std::vector<std::uint64_t> marks(words, 0);
-    for (std::size_t l = 0; l < n; ++l)
-        if (static_cast<std::size_t>(t.parent[l]) == l)
-            marks[t.key[l] / 64] |= std::uint64_t{1} << (t.key[l] % 64);
-    std::vector<std::uint32_t> before(words);
-    std::uint32_t running = 0;
-    for (std::size_t i = 0; i < words; ++i) {
-        before[i] = running;
-        running += static_cast<std::uint32_t>(std::popcount(marks[i]));
-    }
-    for (std::size_t l = 0; l < n; ++l) {
-        const auto r = static_cast<std::size_t>(t.parent[l]);
-        if (r == l) {
-            const std::uint32_t k = t.key[l];
-            const std::uint64_t lower = marks[k / 64] & ((std::uint64_t{1} << (k % 64)) - 1);
-            colourOf[l] = ColourOfRank(
-                first, before[k / 64] + static_cast<std::uint32_t>(std::popcount(lower)));
-        } else {
-            colourOf[l] = colourOf[r];
-        }
-    }
-    return colourOf;
+// Calls f(k) for k in 0..parts-1, each on its own thread, k = 0 on the calling one.
+template <typename F>
+void OnThreads(std::size_t parts, F&& f) {
+    std::vector<std::thread> workers;
+    for (std::size_t k = 1; k < parts; ++k) workers.emplace_back([&f, k] { f(k); });
+    f(std::size_t{0});
+    for (auto& w : workers) w.join();
 }
+
+// Final colour of every provisional label, each band's labels on a thread of their own.
+// Roots are numbered by the first element of their cluster: the label order itself for
+// sites, the smallest bond position for bonds.
+class ColourResolver {
+  public:
+    ColourResolver(LabelStore& store, std::vector<BandLabels>& bands, bool keys, bool counts)
+        : parent_(store.Parents()),
+          key_(keys ? store.Keys() : nullptr),
+          count_(counts ? store.Counts() : nullptr),
+          bands_(bands),
+          roots_(bands.size(), 0),
+          largest_(bands.size(), 0) {}
+
+    // Every label points at its root; roots hold the smallest key and the element count of
+    // their cluster.
+    void Gather() {
+        OnThreads(bands_.size(), [&](std::size_t k) { PointAtRoots(k); });
+        if (key_ || count_) OnThreads(bands_.size(), [&](std::size_t k) { Collect(k); });
+    }
+
+    std::int64_t Clusters() const {
+        std::int64_t n = 0;
+        for (std::int64_t r : roots_) n += r;
+        return n;
+    }
+
+    ClusterStats Stats() const {
+        ClusterStats st;
+        st.clusters = Clusters();
+        for (std::int64_t l : largest_) st.largest = std::max(st.largest, l);
+        // A cluster spans when its labels touch row 0 and row N (the first and the last column).
+        std::vector<std::pair<Label, std::uint8_t>> touches;
+        for (const BandLabels& b : bands_)
+            for (const auto& [l, f] : b.edges) touches.emplace_back(parent_[l], f);
+        std::sort(touches.begin(), touches.end());
+        constexpr std::uint8_t kRows = Shape::kBottom | Shape::kTop;
+        constexpr std::uint8_t kColumns = Shape::kLeft | Shape::kRight;
+        for (std::size_t i = 0; i < touches.size();) {
+            std::uint8_t f = 0;
+            const Label r = touches[i].first;
+            for (; i < touches.size() && touches[i].first == r; ++i) f |= touches[i].second;
+            st.spanning = st.spanning || (f & kRows) == kRows;
+            st.spanningHorizontally = st.spanningHorizontally || (f & kColumns) == kColumns;
+        }
+        return st;
+    }
+
+    // colourOf[l] for every label l handed out; `space` is one past the largest key.
+    void Colour(std::uint8_t* colourOf, std::int64_t space, int first) {
+        // Rank of each root's key among all roots' keys: a bit per key and a running count
+        // per 64 keys.
+        const auto words = static_cast<std::size_t>(space / 64 + 1);
+        std::vector<std::uint64_t> marks(words, 0);
+        OnThreads(bands_.size(), [&](std::size_t k) {
+            const LabelTable& t = bands_[k].table;
+            for (Label l = t.first; l < t.next; ++l) {
+                if (parent_[l] != l) continue;
+                const std::uint32_t key = KeyOf(l);
+                std::atomic_ref<std::uint64_t>(marks[key / 64])
+                    .fetch_or(std::uint64_t{1} << (key % 64), std::memory_order_relaxed);
+            }
+        });
+        std::vector<std::uint32_t> before(words);
+        std::uint32_t running = 0;
+        for (std::size_t i = 0; i < words; ++i) {
+            before[i] = running;
+            running += static_cast<std::uint32_t>(std::popcount(marks[i]));
+        }
+        OnThreads(bands_.size(), [&](std::size_t k) {
+            const LabelTable& t = bands_[k].table;
+            for (Label l = t.first; l < t.next; ++l) {
+                const std::uint32_t key = KeyOf(parent_[l]);
+                const std::uint64_t lower =
+                    marks[key / 64] & ((std::uint64_t{1} << (key % 64)) - 1);
+                colourOf[l] = ColourOfRank(
+                    first, before[key / 64] + static_cast<std::uint32_t>(std::popcount(lower)));
+            }
+        });
+    }
+
+  private:
+    std::uint32_t KeyOf(Label root) const {
+        return key_ ? key_[root] : static_cast<std::uint32_t>(root);
+    }
+
+    // Labels come after their parents, and a band's parents lie in it or in the bands
+    // below, which other threads are rewriting meanwhile: every value read there is still an
+    // ancestor, so following them ends at the root all the same.
+    void PointAtRoots(std::size_t k) {
+        const LabelTable& t = bands_[k].table;
+        std::int64_t roots = 0;
+        for (Label l = t.first; l < t.next; ++l) {
+            Label p = parent_[l];
+            if (p == l) {
+                ++roots;
+                continue;
+            }
+            if (p >= t.first)
+                p = parent_[p];  // done already: a root
+            else
+                for (Label q = Load(p); q != p; q = Load(p)) p = q;
+            std::atomic_ref<Label>(parent_[l]).store(p, std::memory_order_relaxed);
+        }
+        roots_[k] = roots;
+    }
+    Label Load(Label l) const {
+        return std::atomic_ref<Label>(parent_[l]).load(std::memory_order_relaxed);
+    }
+
+    // The roots of band k take what the labels under them collected; those labels are in
+    // band k or above.
+    void Collect(std::size_t k) {
+        const LabelTable& own = bands_[k].table;
+        std::int64_t largest = 0;
+        for (std::size_t b = k; b < bands_.size(); ++b) {
+            const LabelTable& t = bands_[b].table;
+            for (Label l = t.first; l < t.next; ++l) {
+                const Label r = parent_[l];
+                if (r == l || r < own.first || r >= own.next) continue;
+                if (key_) key_[r] = std::min(key_[r], key_[l]);
+                if (count_) count_[r] += count_[l];
+            }
+        }
+        if (count_)
+            for (Label l = own.first; l < own.next; ++l)
+                if (parent_[l] == l) largest = std::max<std::int64_t>(largest, count_[l]);
+        largest_[k] = largest;
+    }
+
+    Label* parent_;
+    std::uint32_t* key_;
+    std::uint32_t* count_;
+    std::vector<BandLabels>& bands_;
+    std::vector<std::int64_t> roots_;
+    std::vector<std::int64_t> largest_;
+};
 
 // ---- driver --------------------------------------------------------------------------
 
@@ -457,35 +531,29 @@ std::int64_t LabelKind(Lattice& lattice, const Shape& s, const BandRunner& runne
             progress(base));
     };
 
-    std::vector<BandLabels> bands(runner.size());
-    for (std::size_t i = 0; i < bands.size(); ++i) {
-        // A label per point at most: reserve that much address space so the tables never
-        // move (band 0's for all bands, which are appended to it).
-        LabelTable& t = bands[i].table;
-        t.keys = bonds;
-        t.stats = stats != nullptr;
-        const BandRunner::Rows r = runner.Bands()[i];
-        const auto most = static_cast<std::size_t>(i == 0 ? rows : r.y1 - r.y0) *
-                          static_cast<std::size_t>(s.width);
-        Reserve(t.parent, most);
-        if (t.keys) Reserve(t.key, most);
-        if (t.stats) Reserve(t.count, most), Reserve(t.flags, most);
-    }
-    walk([&](std::size_t i) { return LabelPass(bands[i]); }, 0);
-
-    LabelTable table = std::move(bands[0].table);
-    for (std::size_t i = 1; i < bands.size(); ++i) {
-        bands[i].offset = static_cast<Label>(table.parent.size());
-        table.Append(bands[i].table);
-        bands[i].table = LabelTable();
-    }
-    for (std::size_t i = 1; i < bands.size(); ++i)
-        JoinSeam<K>(st, s, bonds, runner.Bands()[i].y0, bands[i - 1], bands[i], table);
+    // A label per point at most: band i hands out labels from the first point of its rows on.
+    const std::int64_t space = rows * s.width;
+    PageBuffer<std::uint8_t> colourOf;
+    std::vector<BandLabels> bands;
     std::int64_t clusters = 0;
-    const std::vector<std::uint8_t> colourOf = ResolveColours(table, count, first, clusters, stats);
-    table = LabelTable();
+    {
+        LabelStore store(space, bonds, stats != nullptr);
+        for (const BandRunner::Rows& r : runner.Bands())
+            bands.push_back(
+                {LabelTable(store, static_cast<Label>(std::int64_t{r.y0} * s.width)), {}, {}, {}});
+        walk([&](std::size_t i) { return LabelPass(bands[i]); }, 0);
+        for (std::size_t i = 1; i < bands.size(); ++i)
+            JoinSeam<K>(st, s, bonds, runner.Bands()[i].y0, bands[i - 1], bands[i]);
 
-    walk([&](std::size_t i) { return PaintPass(colourOf.data(), bands[i].offset); }, rows);
+        ColourResolver resolver(store, bands, bonds, stats != nullptr);
+        resolver.Gather();
+        clusters = resolver.Clusters();
+        if (stats) *stats = resolver.Stats();
+        store.ReleaseCounts();
+        if (!colourOf.Allocate(static_cast<std::size_t>(space))) throw std::bad_alloc();
+        resolver.Colour(colourOf.data(), bonds ? count : space, first);
+    }
+    walk([&](std::size_t i) { return PaintPass(colourOf.data(), bands[i].table.first); }, rows);
     if (meter) meter->Reach(count - 1);
     return clusters;
 }

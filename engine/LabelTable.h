@@ -2,79 +2,92 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
-#include <vector>
+#include <new>
+
+#include "PageBuffer.h"
 
 namespace zorvi {
 
-// Provisional cluster labels of a Hoshen-Kopelman scan: a union-find table whose roots are
+// Provisional cluster labels of a Hoshen-Kopelman scan: a union-find forest whose roots are
 // always the smallest label of their set, and per label what it has collected: the smallest
-// element position seen under it (bond lattices), its element count and which of row 0, row N,
-// the first and the last column it touches.
-struct LabelTable {
+// element position seen under it (bond lattices) and its element count (when statistics are
+// wanted). The storage is address space for every label the scan could hand out, taken from
+// the system untouched, so only the labels handed out cost memory; each band of rows hands
+// out labels from its own stretch of it, so the bands' labels need no moving when they are
+// joined, and a band's labels all come after those of the bands below it.
+class LabelStore {
+  public:
     using Label = std::int32_t;
-    static constexpr Label kNone = -1;
-    static constexpr std::uint8_t kBottom = 1;
-    static constexpr std::uint8_t kTop = 2;
-    static constexpr std::uint8_t kLeft = 4;
-    static constexpr std::uint8_t kRight = 8;
 
-    bool keys = false;
-    bool stats = false;
-    std::vector<Label> parent;
-    std::vector<std::uint32_t> key;
-    std::vector<std::uint32_t> count;
-    std::vector<std::uint8_t> flags;
+    // Room for `labels` labels; keys and counts only when asked for.
+    LabelStore(std::int64_t labels, bool keys, bool counts) {
+        const auto n = static_cast<std::size_t>(labels);
+        if (!parent_.Allocate(n) || (keys && !key_.Allocate(n)) || (counts && !count_.Allocate(n)))
+            throw std::bad_alloc();
+    }
+
+    Label* Parents() { return parent_.data(); }
+    std::uint32_t* Keys() { return key_.data(); }
+    std::uint32_t* Counts() { return count_.data(); }
+    // The counts are done with: their memory goes back before the colour tables take theirs.
+    void ReleaseCounts() { count_.Release(); }
+
+  private:
+    PageBuffer<Label> parent_;
+    PageBuffer<std::uint32_t> key_;
+    PageBuffer<std::uint32_t> count_;
+};
+
+// One band's view of the store: it hands out labels first, first+1, ... and joins them with
+// any label of the store.
+struct LabelTable {
+    using Label = LabelStore::Label;
+    static constexpr Label kNone = -1;
+
+    LabelTable(LabelStore& store, Label from)
+        : parent(store.Parents()),
+          key(store.Keys()),
+          count(store.Counts()),
+          first(from),
+          next(from) {}
+
+    Label* parent;
+    std::uint32_t* key;    // null when not kept
+    std::uint32_t* count;  // null when not kept
+    Label first;
+    Label next;  // labels first .. next-1 are handed out
 
     Label New(std::int64_t pos = 0) {
-        const auto l = static_cast<Label>(parent.size());
-        parent.push_back(l);
-        if (keys) key.push_back(static_cast<std::uint32_t>(pos));
-        if (stats) {
-            count.push_back(0);
-            flags.push_back(0);
-        }
+        const Label l = next++;
+        parent[l] = l;
+        if (key) key[l] = static_cast<std::uint32_t>(pos);
+        if (count) count[l] = 0;
         return l;
     }
-    Label Find(Label l) {
-        while (parent[Index(l)] != l) {
-            auto& p = parent[Index(l)];
-            p = parent[Index(p)];
+    Label Find(Label l) const {
+        while (parent[l] != l) {
+            Label& p = parent[l];
+            p = parent[p];
             l = p;
         }
         return l;
     }
     // Joins the sets of a and b; the smaller root becomes the root, so a parent is never
     // larger than its child.
-    Label Union(Label a, Label b) {
+    Label Union(Label a, Label b) const {
         a = Find(a);
         b = Find(b);
         if (a == b) return a;
         if (a > b) std::swap(a, b);
-        parent[Index(b)] = a;
+        parent[b] = a;
         return a;
     }
     // A label for the union of l (or nothing yet) and d.
-    Label Join(Label l, Label d) { return l == kNone ? d : (l == d ? l : Union(l, d)); }
-    void NoteKey(Label l, std::int64_t pos) {
-        auto& k = key[Index(l)];
-        k = std::min(k, static_cast<std::uint32_t>(pos));
+    Label Join(Label l, Label d) const { return l == kNone ? d : (l == d ? l : Union(l, d)); }
+    void NoteKey(Label l, std::int64_t pos) const {
+        key[l] = std::min(key[l], static_cast<std::uint32_t>(pos));
     }
-    void NoteElements(Label l, std::uint32_t elements, std::uint8_t f) {
-        count[Index(l)] += elements;
-        flags[Index(l)] |= f;
-    }
-
-    // Appends another table's labels after this one's, moved up by this table's size.
-    void Append(const LabelTable& o) {
-        const auto offset = static_cast<Label>(parent.size());
-        for (Label p : o.parent) parent.push_back(p + offset);
-        key.insert(key.end(), o.key.begin(), o.key.end());
-        count.insert(count.end(), o.count.begin(), o.count.end());
-        flags.insert(flags.end(), o.flags.begin(), o.flags.end());
-    }
-
-    static std::size_t Index(Label l) { return static_cast<std::size_t>(l); }
+    void NoteElements(Label l, std::uint32_t elements) const { count[l] += elements; }
 };
 
 }  // namespace zorvi
