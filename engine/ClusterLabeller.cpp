@@ -413,44 +413,60 @@ class ColourResolver {
         return st;
     }
 
-    // colourOf[l] for every label l handed out; `space` is one past the largest key.
+    // colourOf[l] for every label l handed out. Roots are numbered in label order (sites) or
+    // in the order of their keys, which lie below `space` (bonds).
     void Colour(std::uint8_t* colourOf, std::int64_t space, int first) {
-        // Rank of each root's key among all roots' keys: a bit per key and a running count
-        // per 64 keys.
-        const auto words = static_cast<std::size_t>(space / 64 + 1);
+        std::vector<std::int64_t> below(bands_.size(), 0);  // roots of the bands below
+        for (std::size_t k = 1; k < bands_.size(); ++k) below[k] = below[k - 1] + roots_[k - 1];
+        // Keys are positions: a bit per position and a running count per 64 of them.
+        const auto words = static_cast<std::size_t>(key_ ? space / 64 + 1 : 0);
         std::vector<std::uint64_t> marks(words, 0);
-        OnThreads(bands_.size(), [&](std::size_t k) {
-            const LabelTable& t = bands_[k].table;
-            for (Label l = t.first; l < t.next; ++l) {
-                if (parent_[l] != l) continue;
-                const std::uint32_t key = KeyOf(l);
-                std::atomic_ref<std::uint64_t>(marks[key / 64])
-                    .fetch_or(std::uint64_t{1} << (key % 64), std::memory_order_relaxed);
-            }
-        });
         std::vector<std::uint32_t> before(words);
-        std::uint32_t running = 0;
-        for (std::size_t i = 0; i < words; ++i) {
-            before[i] = running;
-            running += static_cast<std::uint32_t>(std::popcount(marks[i]));
+        if (key_) {
+            OnThreads(bands_.size(), [&](std::size_t k) {
+                const LabelTable& t = bands_[k].table;
+                for (Label l = t.first; l < t.next; ++l) {
+                    if (parent_[l] != l) continue;
+                    const std::uint32_t key = key_[l];
+                    std::atomic_ref<std::uint64_t>(marks[key / 64])
+                        .fetch_or(std::uint64_t{1} << (key % 64), std::memory_order_relaxed);
+                }
+            });
+            std::uint32_t running = 0;
+            for (std::size_t i = 0; i < words; ++i) {
+                before[i] = running;
+                running += static_cast<std::uint32_t>(std::popcount(marks[i]));
+            }
         }
         OnThreads(bands_.size(), [&](std::size_t k) {
             const LabelTable& t = bands_[k].table;
+            std::int64_t next = below[k];  // sites: the roots come in label order
             for (Label l = t.first; l < t.next; ++l) {
-                const std::uint32_t key = KeyOf(parent_[l]);
+                const Label r = parent_[l];
+                if (r != l) {
+                    if (r >= t.first) colourOf[l] = colourOf[r];
+                    continue;
+                }
+                if (!key_) {
+                    colourOf[l] = ColourOfRank(first, next++);
+                    continue;
+                }
+                const std::uint32_t key = key_[l];
                 const std::uint64_t lower =
                     marks[key / 64] & ((std::uint64_t{1} << (key % 64)) - 1);
                 colourOf[l] = ColourOfRank(
                     first, before[key / 64] + static_cast<std::uint32_t>(std::popcount(lower)));
             }
         });
+        // Labels whose root lies in a band below, once every root has its colour.
+        OnThreads(bands_.size(), [&](std::size_t k) {
+            const LabelTable& t = bands_[k].table;
+            for (Label l = t.first; l < t.next; ++l)
+                if (parent_[l] < t.first) colourOf[l] = colourOf[parent_[l]];
+        });
     }
 
   private:
-    std::uint32_t KeyOf(Label root) const {
-        return key_ ? key_[root] : static_cast<std::uint32_t>(root);
-    }
-
     // Labels come after their parents, and a band's parents lie in it or in the bands
     // below, which other threads are rewriting meanwhile: every value read there is still an
     // ancestor, so following them ends at the root all the same.
