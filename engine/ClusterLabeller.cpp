@@ -99,7 +99,8 @@ class LabelPass {
     void NoteElements(Value v, std::uint32_t elements, std::uint8_t f) {
         if (!t_.count) return;
         t_.NoteElements(v, elements);
-        if (f) band_.edges.emplace_back(v, f);
+        if (f) [[unlikely]]
+            NoteEdge(v, f);
     }
     void SiteRun(std::uint8_t*, const Run& r, std::uint8_t f) {
         NoteElements(r.value, static_cast<std::uint32_t>(r.b - r.a + 1), f);
@@ -118,8 +119,12 @@ class LabelPass {
         if (last) points(band_.lastRow);
     }
     void Paint(std::uint8_t*, std::int32_t, Value) {}
+    // Every neighbour's value counts.
+    static constexpr bool kEveryNeighbour = true;
 
   private:
+    [[gnu::noinline]] void NoteEdge(Value v, std::uint8_t f) { band_.edges.emplace_back(v, f); }
+
     BandLabels& band_;
     LabelTable& t_;
 };
@@ -146,6 +151,8 @@ class PaintPass {
     static void Paint(std::uint8_t* at, std::int32_t count, Value colour) {
         std::memset(at, kOpen | colour, static_cast<std::size_t>(count));
     }
+    // All neighbours have one colour: the first one found is enough.
+    static constexpr bool kEveryNeighbour = false;
 
   private:
     const std::uint8_t* colourOf_;
@@ -154,8 +161,9 @@ class PaintPass {
 
 // ---- site lattices -------------------------------------------------------------------
 
-// Calls f(d) for every run d of the row below that holds a neighbour of run r. `first` is
-// the first run below that may do so; it only moves forward along a row.
+// Calls f(d) for every run d of the row below that holds a neighbour of run r, until f
+// returns false. `first` is the first run below that may do so; it only moves forward along
+// a row.
 template <const RowLinks& L, typename F>
 inline void ForRunsBelow(const RowRuns& below, std::size_t& first, const Run& r, std::int32_t count,
                          F&& f) {
@@ -175,7 +183,7 @@ inline void ForRunsBelow(const RowRuns& below, std::size_t& first, const Run& r,
             const std::int32_t from = std::max(lo, below[k].a), to = std::min(hi, below[k].b);
             if (from == to && ((from - lo) & 1)) continue;
         }
-        f(below[k]);
+        if (!f(below[k])) return;
     }
 }
 
@@ -208,6 +216,7 @@ void SiteRows(std::uint8_t* st, const Shape& s, BandRunner::Rows rows, Pass& pas
                 if (below)
                     ForRunsBelow<L>(*prev, first, r, count, [&](const Run& d) {
                         v = pass.Meet(v, static_cast<typename Pass::Value>(d.value));
+                        return Pass::kEveryNeighbour;
                     });
                 if (v == Pass::kEmpty) v = pass.New(0);
                 r.value = v;
