@@ -392,7 +392,7 @@ class ColourResolver {
     // their cluster.
     void Gather() {
         OnThreads(bands_.size(), [&](std::size_t k) { PointAtRoots(k); });
-        if (key_ || count_) OnThreads(bands_.size(), [&](std::size_t k) { Collect(k); });
+        OnThreads(bands_.size(), [&](std::size_t k) { Collect(k); });
     }
 
     std::int64_t Clusters() const {
@@ -478,7 +478,8 @@ class ColourResolver {
   private:
     // Labels come after their parents, and a band's parents lie in it or in the bands
     // below, which other threads are rewriting meanwhile: every value read there is still an
-    // ancestor, so following them ends at the root all the same.
+    // ancestor, so following them ends at the root all the same. A root in the band takes
+    // what the labels under it collected.
     void PointAtRoots(std::size_t k) {
         const LabelTable& t = bands_[k].table;
         std::int64_t roots = 0;
@@ -493,6 +494,7 @@ class ColourResolver {
             else
                 for (Label q = Load(p); q != p; q = Load(p)) p = q;
             std::atomic_ref<Label>(parent_[l]).store(p, std::memory_order_relaxed);
+            if (p >= t.first) Take(p, l);
         }
         roots_[k] = roots;
     }
@@ -500,20 +502,23 @@ class ColourResolver {
         return std::atomic_ref<Label>(parent_[l]).load(std::memory_order_relaxed);
     }
 
-    // The roots of band k take what the labels under them collected; those labels are in
-    // band k or above.
+    void Take(Label root, Label l) {
+        if (key_) key_[root] = std::min(key_[root], key_[l]);
+        if (count_) count_[root] += count_[l];
+    }
+
+    // The roots of band k take what the labels under them in the bands above collected.
     void Collect(std::size_t k) {
         const LabelTable& own = bands_[k].table;
         std::int64_t largest = 0;
-        for (std::size_t b = k; b < bands_.size(); ++b) {
-            const LabelTable& t = bands_[b].table;
-            for (Label l = t.first; l < t.next; ++l) {
-                const Label r = parent_[l];
-                if (r == l || r < own.first || r >= own.next) continue;
-                if (key_) key_[r] = std::min(key_[r], key_[l]);
-                if (count_) count_[r] += count_[l];
+        if (key_ || count_)
+            for (std::size_t b = k + 1; b < bands_.size(); ++b) {
+                const LabelTable& t = bands_[b].table;
+                for (Label l = t.first; l < t.next; ++l) {
+                    const Label r = parent_[l];
+                    if (r >= own.first && r < own.next) Take(r, l);
+                }
             }
-        }
         if (count_)
             for (Label l = own.first; l < own.next; ++l)
                 if (parent_[l] == l) largest = std::max<std::int64_t>(largest, count_[l]);
