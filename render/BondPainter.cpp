@@ -73,24 +73,29 @@ void BondPainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
     if (status) status->ResetProgress();
     const Lattice& lattice = doc.lattice();
     const LatticeLayout& layout = lattice.Layout();
-    const bool isBonds = !doc.bonds.empty();
     const std::int64_t count = doc.elementCount;
     const bool values = settings.ShowProbability() != 0;
     const int factor = settings.ShowProbabilityFactor();
 
     const auto runs = LatticePainter::RunsToDraw(values, count, layout, geometry, visible);
-    for (const auto& [from, to] : runs)
-        for (std::int64_t k = from; k < to; ++k) {
-            if (status) status->StepProgress(k, count);
-            if (!values && !lattice.IsOpen(k)) continue;  // a closed bond: nothing to draw
-            std::int32_t x1, y1, x2, y2;
-            if (isBonds) {
-                layout.BondEnds(k, x1, y1, x2, y2);
-            } else {  // a site array drawn as bonds: both ends on the site
-                layout.SiteAt(k, x1, y1);
-                x2 = x1;
-                y2 = y1;
-            }
+    const std::vector<std::size_t> slotOf = LatticePainter::SlotsOfColours(scheme);
+    const bool emphasised = emphasis.Active();
+    // The lines of a colour picture go to the surface in batches, in drawing order.
+    constexpr std::size_t kBatch = 512;
+    std::vector<Surface::Pen> batchPens;
+    std::vector<LatticePoint> batchEnds;
+    batchPens.reserve(kBatch);
+    batchEnds.reserve(2 * kBatch);
+    auto flush = [&] {
+        surface.Lines(batchPens.data(), batchEnds.data(), batchPens.size());
+        batchPens.clear();
+        batchEnds.clear();
+    };
+    LatticePainter::ForElements(
+        layout, runs, values ? nullptr : lattice.States(), status,
+        [&](std::int64_t k, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+            // Closed bonds are left out unless values are shown; a site array drawn as bonds has
+            // both ends on the site.
             const LatticePoint p1 = geometry.Point(x1, y1);
             const LatticePoint p2 = geometry.Point(x2, y2);
             if (values) {
@@ -102,13 +107,16 @@ void BondPainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
                     surface.TextOut((p1.x + p2.x) / 2, (p1.y + p2.y - d) / 2,
                                     ValueText(value, factor));
                 }
-                continue;
+                return;
             }
-            if (!visible.Contains(p1) && !visible.Contains(p2)) continue;
-            const auto index = static_cast<std::size_t>(scheme.Index(lattice.Colour(k)));
-            surface.SelectPen(pens[emphasis.Slot(k, index, n)]);
-            surface.Line(p1, p2);
-        }
+            if (!visible.Contains(p1) && !visible.Contains(p2)) return;
+            const std::size_t index = slotOf[static_cast<std::size_t>(lattice.Colour(k))];
+            batchPens.push_back(pens[emphasised ? emphasis.Slot(k, index, n) : index]);
+            batchEnds.push_back(p1);
+            batchEnds.push_back(p2);
+            if (batchPens.size() == kBatch) flush();
+        });
+    flush();
 
     if (status) status->ResetProgress();
     surface.SelectPen(kept);

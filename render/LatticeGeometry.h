@@ -25,7 +25,8 @@ class LatticeGeometry {
     // Kinds outside 0..3 leave W and H unchanged (and every point at (0, 0)).
     void Compute(int n, LatticeKind kind, int unitLength);
 
-    // Point of (i, j) with u and the kind of the last size computation.
+    // Point of (i, j) with u and the kind of the last size computation (inline: a picture asks
+    // it for every element).
     LatticePoint Point(int i, int j) const;
 
     // Half size of a site, e = (UnitLength x d + 1) / 2.
@@ -36,5 +37,31 @@ class LatticeGeometry {
     LatticeKind kind_ = kSquare;
     int unitLength_ = 1;
 };
+
+inline LatticePoint LatticeGeometry::Point(int i, int j) const {
+    const int u = u_;
+    if (!IsLatticeKind(kind_)) return {0, 0};
+    switch (ShapeOf(kind_)) {
+        case kSquare:
+        case kCarpet:
+            return {i * u + u / 2 + 1, j * u + u / 2 + 1};
+        case kTriangular: {
+            int x = i * u + u / 2 + 1;
+            if (j % 2 == 1) x += u / 2;
+            // trunc(u / 1.732) plus trunc(the integer product j u, times 0.866), plus 2
+            const int y = static_cast<int>(u / 1.732) + static_cast<int>((j * u) * 0.866) + 2;
+            return {x, y};
+        }
+        case kHoneycomb: {
+            // trunc(i x (u x 0.866), plus u x 0.866), plus 2
+            const double uu = u * 0.866;
+            const int x = static_cast<int>(i * uu + uu) + 2;
+            int y = (j + j / 2 + 1) * u + 2;
+            if (i % 2 == 1) y += (j % 2 == 0) ? -(u / 2) : u / 2;
+            return {x, y};
+        }
+    }
+    return {0, 0};
+}
 
 }  // namespace zorvi

@@ -5,6 +5,7 @@
 
 #include "BondPainter.h"
 #include "CZorviDoc.h"
+#include "ColourScheme.h"
 #include "GridPainter.h"
 #include "LatticeGeometry.h"
 #include "LatticeLayout.h"
@@ -43,6 +44,14 @@ void LatticePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSett
         BondPainter::Draw(surface, doc, settings, geometry, status, colours);
     else
         SitePainter::Draw(surface, doc, settings, geometry, status, colours);
+}
+
+std::vector<std::size_t> LatticePainter::SlotsOfColours(const ColourScheme& scheme) {
+    std::vector<std::size_t> slots(128);
+    for (int c = 0; c < 128; ++c)
+        slots[static_cast<std::size_t>(c)] =
+            static_cast<std::size_t>(scheme.Index(static_cast<std::int8_t>(c)));
+    return slots;
 }
 
 std::vector<std::pair<std::int64_t, std::int64_t>> LatticePainter::RunsToDraw(

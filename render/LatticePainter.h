@@ -1,18 +1,27 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "LatticeKind.h"
+#include "LatticeLayout.h"
+#include "LatticeTraits.h"
+#include "ProgressMeter.h"
 #include "RenderTypes.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zorvi {
 
+class ColourScheme;
 class CZorviDoc;
 class LatticeGeometry;
-class LatticeLayout;
 class StatusReporter;
 class Surface;
 class ViewSettings;
@@ -50,6 +59,19 @@ class LatticePainter {
         bool values, std::int64_t count, const LatticeLayout& layout,
         const LatticeGeometry& geometry, const LogicalRect& visible);
 
+    // The scheme's colour index of every cluster colour the lattice holds (0..127).
+    static std::vector<std::size_t> SlotsOfColours(const ColourScheme& scheme);
+
+    // Calls f(k, x1, y1, x2, y2) for every position k of runs, in order: a bond's two end
+    // points, or a site's point twice; with states, only for the positions whose state has
+    // the open bit, found 16 at a time. Positions become points row by row rather than by a
+    // division per element, and the progress bar moves once per row, by the steps that
+    // StepProgress(k, Count) for every k would make.
+    template <class F>
+    static void ForElements(const LatticeLayout& layout,
+                            const std::vector<std::pair<std::int64_t, std::int64_t>>& runs,
+                            const std::uint8_t* states, StatusReporter* status, F&& f);
+
     // The printed caption line, e.g.
     // "Square lattice, Coordinate: 0 - 25, Bond percolation; open <= 0.500000".
     static std::string Caption(const CZorviDoc& doc, const ViewSettings& settings);
@@ -59,5 +81,68 @@ class LatticePainter {
     static void DrawCaption(Surface& surface, const CZorviDoc& doc, const ViewSettings& settings,
                             const LatticeGeometry& geometry);
 };
+
+template <class F>
+void LatticePainter::ForElements(const LatticeLayout& layout,
+                                 const std::vector<std::pair<std::int64_t, std::int64_t>>& runs,
+                                 const std::uint8_t* states, StatusReporter* status, F&& f) {
+    // Calls at(k) for k in [from, end), or for those whose state is open.
+    auto visit = [states](std::int64_t from, std::int64_t end, auto&& at) {
+        if (!states) {
+            for (std::int64_t k = from; k < end; ++k) at(k);
+            return;
+        }
+        std::int64_t k = from;
+#if defined(__SSE2__)
+        for (; k + 16 <= end; k += 16) {
+            auto open = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(states + k))));
+            for (; open != 0; open &= open - 1) at(k + std::countr_zero(open));
+        }
+#endif
+        for (; k < end; ++k)
+            if (states[k] & 0x80) at(k);
+    };
+    ProgressMeter meter(status);
+    const std::int64_t count = layout.Count();
+    const std::int64_t cross = layout.FirstCrossBond();
+    for (const auto& [from, to] : runs) {
+        meter.Begin(count, from);
+        for (std::int64_t k = from; k < to;) {
+            std::int64_t end;
+            if (!layout.Bonds()) {
+                const std::int32_t w = layout.RowWidth();
+                const auto y = static_cast<std::int32_t>(k / w);
+                const std::int64_t row = std::int64_t{y} * w;
+                end = std::min(to, row + w);
+                visit(k, end, [&](std::int64_t i) {
+                    const auto x = static_cast<std::int32_t>(i - row);
+                    f(i, x, y, x, y);
+                });
+            } else if (k < cross) {
+                const std::int32_t h = layout.HorizontalPerRow();
+                const auto y = static_cast<std::int32_t>(k / h);
+                const std::int64_t row = std::int64_t{y} * h;
+                end = std::min({to, cross, row + h});
+                visit(k, end, [&](std::int64_t i) {
+                    const auto x = static_cast<std::int32_t>(i - row);
+                    f(i, x, y, x + 1, y);
+                });
+            } else {
+                const std::int32_t w = layout.CrossPerRow();
+                const auto y = static_cast<std::int32_t>((k - cross) / w);
+                const std::int64_t row = cross + std::int64_t{y} * w;
+                end = std::min(to, row + w);
+                const RowLinks& links = TraitsOf(layout.Kind()).Above(y);
+                visit(k, end, [&](std::int64_t i) {
+                    const auto j = static_cast<std::int32_t>(i - row);
+                    f(i, links.Lower(j), y, links.Upper(j), y + 1);
+                });
+            }
+            k = end;
+            meter.Reach(end - 1);
+        }
+    }
+}
 
 }  // namespace zorvi

@@ -145,20 +145,15 @@ void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
 
     const Lattice& lattice = doc.lattice();
     const LatticeLayout& layout = lattice.Layout();
-    const bool isSites = !doc.sites.empty();
     const std::int64_t count = doc.elementCount;
     const auto runs = LatticePainter::RunsToDraw(values, count, layout, geometry, visible);
-    for (const auto& [from, to] : runs)
-        for (std::int64_t k = from; k < to; ++k) {
-            if (status) status->StepProgress(k, count);
-            if (!values && !lattice.IsOpen(k)) continue;  // a closed site: nothing to draw
-            std::int32_t x, y;
-            if (isSites) {
-                layout.SiteAt(k, x, y);
-            } else {  // a bond array drawn as sites: its first end
-                std::int32_t x2, y2;
-                layout.BondEnds(k, x, y, x2, y2);
-            }
+    const std::vector<std::size_t> slotOf = LatticePainter::SlotsOfColours(scheme);
+    const bool emphasised = emphasis.Active();
+    // Closed sites are left out unless values are shown; a bond array drawn as sites has each
+    // bond at its first end.
+    LatticePainter::ForElements(
+        layout, runs, values ? nullptr : lattice.States(), status,
+        [&](std::int64_t k, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t) {
             const LatticePoint p = geometry.Point(x, y);
             if (values) {
                 surface.SelectBrush(faceBrush);
@@ -171,11 +166,11 @@ void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
                     surface.TextOutOpaque(p.x, p.y - e / 2, ValueBox(kind, p, d, e, x, y),
                                           ValueText(value, factor));
                 }
-                continue;
+                return;
             }
-            if (!visible.Contains(p)) continue;
-            const auto index =
-                emphasis.Slot(k, static_cast<std::size_t>(scheme.Index(lattice.Colour(k))), n);
+            if (!visible.Contains(p)) return;
+            const std::size_t slot = slotOf[static_cast<std::size_t>(lattice.Colour(k))];
+            const std::size_t index = emphasised ? emphasis.Slot(k, slot, n) : slot;
             surface.SelectPen(d > 3 ? outlinePen : pens[index]);
             surface.SelectBrush(brushes[index]);
             if (!dual) {
@@ -184,7 +179,7 @@ void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
             } else {
                 DrawFace(surface, kind, p, e, x, y);
             }
-        }
+        });
 
     if (status) status->ResetProgress();
     surface.SelectBrush(keptBrush);

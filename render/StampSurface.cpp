@@ -59,7 +59,7 @@ void StampSurface::SetMapping(MapMode mode, int windowW, int windowH, int viewpo
     masks_.clear();
     recent_ = {};
     lineMasks_ = {};
-    reachPen_ = -1;
+    reachWidth_ = -1;
 }
 
 // ---- drawing objects ----------------------------------------------------------------------
@@ -70,7 +70,6 @@ Surface::Pen StampSurface::CreatePen(PenKind kind, int width, Rgb colour) {
     penPixels_.resize(pens_.size());
     pens_[static_cast<std::size_t>(pen)] = {kind, width, colour};
     penPixels_[static_cast<std::size_t>(pen)] = Pixel(colour);
-    reachPen_ = -1;  // the pen's number may be one given again
     return pen;
 }
 
@@ -150,12 +149,10 @@ StampSurface::Key StampSurface::ShapeKey(Shape shape, bool brush) const {
     return k;
 }
 
-int StampSurface::Reach() {
-    if (reachPen_ != pen_) {
-        const PenInfo& pen = pens_[static_cast<std::size_t>(pen_)];
-        reach_ = static_cast<int>(std::ceil(std::fabs(pen.width * reference_.ScaleX()) / 2)) + 3;
-        reachPen_ = pen_;
-    }
+int StampSurface::NewReach() {
+    const PenInfo& pen = pens_[static_cast<std::size_t>(pen_)];
+    reach_ = static_cast<int>(std::ceil(std::fabs(pen.width * reference_.ScaleX()) / 2)) + 3;
+    reachWidth_ = pen.width;
     return reach_;
 }
 
@@ -198,7 +195,9 @@ const StampSurface::Mask& StampSurface::MaskOf(const Key& key, QPoint anchor, QR
                     while (end < image.width() && row[end] == c) ++end;
                     if (y == 0 || y == image.height() - 1 || x == 0 || end == image.width())
                         touchesEdge = true;
-                    mask->spans.push_back({y - origin.y(), x - origin.x(), end - x, c == penMark});
+                    const int dy = y - origin.y(), dx = x - origin.x();
+                    mask->spans.push_back({dy, dx, end - x, c == penMark,
+                                           dy * stride_ + qsizetype{dx} * bytesPerPixel_});
                     mask->box |= QRect(x - origin.x(), y - origin.y(), end - x, 1);
                     x = end;
                 }
@@ -226,32 +225,52 @@ bool StampSurface::Stamp(const Mask& mask, QPoint anchor) {
     if (boxRight < clip_.left() || boxLeft > clip_.right() || boxBottom < clip_.top() ||
         boxTop > clip_.bottom())
         return true;
+    const bool whole = boxLeft >= clip_.left() && boxRight <= clip_.right() &&
+                       boxTop >= clip_.top() && boxBottom <= clip_.bottom();
+    if (bytesPerPixel_ == 3)
+        whole ? WriteWhole<3>(mask, anchor) : WriteSpans<3>(mask, anchor);
+    else
+        whole ? WriteWhole<2>(mask, anchor) : WriteSpans<2>(mask, anchor);
+    return true;
+}
+
+template <int kBytes>
+void StampSurface::WriteWhole(const Mask& mask, QPoint anchor) {
+    const std::uint32_t pen = penPixels_[static_cast<std::size_t>(pen_)];
+    const std::uint32_t brush = brushPixels_[static_cast<std::size_t>(brush_)];
+    uchar* const at = bits_ + anchor.y() * stride_ + qsizetype{anchor.x()} * kBytes;
+    for (const Span& s : mask.spans) {
+        const std::uint32_t pixel = s.pen ? pen : brush;
+        uchar* p = at + s.offset;
+        for (int x = 0; x < s.length; ++x, p += kBytes) std::memcpy(p, &pixel, kBytes);
+    }
+}
+
+template <int kBytes>
+void StampSurface::WriteSpans(const Mask& mask, QPoint anchor) {
     const std::uint32_t pen = penPixels_[static_cast<std::size_t>(pen_)];
     const std::uint32_t brush = brushPixels_[static_cast<std::size_t>(brush_)];
     const int top = clip_.top(), bottom = clip_.bottom(), left = clip_.left(),
               right = clip_.right();
-    const auto bpp = static_cast<std::size_t>(bytesPerPixel_);
     for (const Span& s : mask.spans) {
         const int y = anchor.y() + s.dy;
         if (y < top || y > bottom) continue;
         const int x0 = std::max(anchor.x() + s.x0, left);
         const int x1 = std::min(anchor.x() + s.x0 + s.length - 1, right);
         const std::uint32_t pixel = s.pen ? pen : brush;
-        uchar* p = bits_ + y * stride_ + static_cast<qsizetype>(x0) * bytesPerPixel_;
-        for (int x = x0; x <= x1; ++x, p += bpp) std::memcpy(p, &pixel, bpp);
+        uchar* p = bits_ + y * stride_ + static_cast<qsizetype>(x0) * kBytes;
+        // A fixed size: the copy is a few stores, not a call.
+        for (int x = x0; x <= x1; ++x, p += kBytes) std::memcpy(p, &pixel, kBytes);
     }
-    return true;
 }
 
 void StampSurface::MoveTo(int x, int y) {
     current_ = {x, y};
 }
 
-void StampSurface::LineTo(int x, int y) {
-    const LatticePoint from = current_;
-    current_ = {x, y};
+void StampSurface::DrawLine(LatticePoint from, LatticePoint to) {
     const QPoint a = reference_.ToDevice(from.x, from.y);
-    const QPoint b = reference_.ToDevice(x, y);
+    const QPoint b = reference_.ToDevice(to.x, to.y);
     const int reach = Reach();
     // Plain comparisons: a picture of 10^8 bonds makes this test 10^8 times.
     if (std::max(a.x(), b.x()) + reach < clip_.left() ||
@@ -274,7 +293,7 @@ void StampSurface::LineTo(int x, int y) {
         key[5] = dy;
         mask = &MaskOf(key, a, QRect(a, b).normalized(), [&](Surface& s) {
             s.MoveTo(from.x, from.y);
-            s.LineTo(x, y);
+            s.LineTo(to.x, to.y);
         });
         lineMasks_[lineMasksNext_] = {pen.kind, pen.width, dx, dy, mask};
         lineMasksNext_ = (lineMasksNext_ + 1) % lineMasks_.size();
@@ -282,7 +301,21 @@ void StampSurface::LineTo(int x, int y) {
     if (Stamp(*mask, a)) return;
     SyncReference();
     reference_.MoveTo(from.x, from.y);
-    reference_.LineTo(x, y);
+    reference_.LineTo(to.x, to.y);
+}
+
+void StampSurface::LineTo(int x, int y) {
+    const LatticePoint from = current_;
+    current_ = {x, y};
+    DrawLine(from, current_);
+}
+
+void StampSurface::Lines(const Pen* pens, const LatticePoint* ends, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        pen_ = pens[i];
+        DrawLine(ends[2 * i], ends[2 * i + 1]);
+    }
+    if (count > 0) current_ = ends[2 * count - 1];
 }
 
 void StampSurface::Polyline(const LatticePoint* points, std::size_t count) {

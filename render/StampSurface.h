@@ -50,6 +50,7 @@ class StampSurface final : public Surface {
 
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
+    void Lines(const Pen* pens, const LatticePoint* ends, std::size_t count) override;
     void Polyline(const LatticePoint* points, std::size_t count) override;
     void Rectangle(int left, int top, int right, int bottom) override;
     void Ellipse(int left, int top, int right, int bottom) override;
@@ -81,6 +82,7 @@ class StampSurface final : public Surface {
     struct Span {
         int dy, x0, length;
         bool pen;
+        qsizetype offset;  // of its first pixel from the anchor's, in the image's bytes
     };
     struct Mask {
         std::vector<Span> spans;
@@ -108,15 +110,26 @@ class StampSurface final : public Surface {
     // Writes mask at anchor in the selected pen and brush colours; false when it reaches past
     // the device (the caller draws through QPainter instead).
     bool Stamp(const Mask& mask, QPoint anchor);
+    template <int kBytes>
+    void WriteSpans(const Mask& mask, QPoint anchor);
+    // The same for a mask wholly inside the clip.
+    template <int kBytes>
+    void WriteWhole(const Mask& mask, QPoint anchor);
+    // A line from from to to in the selected pen.
+    void DrawLine(LatticePoint from, LatticePoint to);
     // A rectangle or an ellipse in the box (left, top)-(right, bottom): stamped, else drawn by
     // `draw` on the reference surface.
     template <class Draw>
     void BoxShape(Shape shape, int left, int top, int right, int bottom, Draw draw);
     void SyncReference();
     Key ShapeKey(Shape shape, bool brush) const;
-    // How far the selected pen paints beyond a shape's outline, in device pixels (kept for the
-    // pen last asked about).
-    int Reach();
+    // How far the selected pen paints beyond a shape's outline, in device pixels: it depends
+    // on the pen's width alone, kept for the width last asked about (a picture's pens differ
+    // in colour only).
+    int Reach() {
+        return pens_[static_cast<std::size_t>(pen_)].width == reachWidth_ ? reach_ : NewReach();
+    }
+    int NewReach();
     // The pixel value of a colour in the image's format, as QPainter writes it.
     std::uint32_t Pixel(Rgb colour);
     void Fill(int x0, int y0, int x1, int y1, std::uint32_t pixel);
@@ -155,7 +168,7 @@ class StampSurface final : public Surface {
     };
     std::array<LineMask, 4> lineMasks_{};
     std::size_t lineMasksNext_ = 0;
-    Pen reachPen_ = -1;
+    int reachWidth_ = -1;  // -1: none yet
     int reach_ = 0;
     std::unordered_map<std::uint32_t, std::uint32_t> pixels_;
     std::unordered_map<const QImage*, Cell> cells_;

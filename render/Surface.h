@@ -71,6 +71,15 @@ class Surface {
         MoveTo(a.x, a.y);
         LineTo(b.x, b.y);
     }
+    // Line i from ends[2i] to ends[2i + 1] in pens[i], for i below count: the same as
+    // SelectPen, MoveTo and LineTo for each in turn, which is what this does unless a surface
+    // has a faster way. The last line's pen stays selected.
+    virtual void Lines(const Pen* pens, const LatticePoint* ends, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            SelectPen(pens[i]);
+            Line(ends[2 * i], ends[2 * i + 1]);
+        }
+    }
     // Moves to the first point, then a line to each following point.
     virtual void Polyline(const LatticePoint* points, std::size_t count) = 0;
     // Bounding box left, top, right, bottom; outline with the pen, interior with the brush;
