@@ -119,6 +119,8 @@ class LabelPass {
         if (last) points(band_.lastRow);
     }
     void Paint(std::uint8_t*, std::int32_t, Value) {}
+    template <const RowLinks&>
+    void PaintLinks(std::uint8_t*, std::int32_t, const Value*) {}
     // Every neighbour's value counts.
     static constexpr bool kEveryNeighbour = true;
 
@@ -150,6 +152,22 @@ class PaintPass {
     // that of the points it joins, a link that of its upper point.
     static void Paint(std::uint8_t* at, std::int32_t count, Value colour) {
         std::memset(at, kOpen | colour, static_cast<std::size_t>(count));
+    }
+    // An open link takes the colour of its upper point, which is in a unit of the row
+    // above it (closed links keep their byte).
+    template <const RowLinks& L>
+    static void PaintLinks(std::uint8_t* cross, std::int32_t count, const Value* upper) {
+        auto paint = [](std::uint8_t& b, Value colour) {
+            b = static_cast<std::uint8_t>(b | (colour & (0u - (b >> 7))));
+        };
+        // Repeat by repeat of the pattern, so the points are plain strides.
+        const Value* up = upper + L.shift;
+        std::int32_t j = 0;
+        for (std::int32_t x = 0; j + L.period <= count; ++x, j += L.period) {
+            paint(cross[j], up[L.columns * x + L.upper[0]]);
+            if constexpr (L.period == 2) paint(cross[j + 1], up[L.columns * x + L.upper[1]]);
+        }
+        for (; j < count; ++j) paint(cross[j], upper[L.Upper(j)]);
     }
     // All neighbours have one colour: the first one found is enough.
     static constexpr bool kEveryNeighbour = false;
@@ -265,38 +283,61 @@ void BondRows(std::uint8_t* st, const Shape& s, BandRunner::Rows rows, Pass& pas
             const std::int64_t cbase = cross ? cross - st : 0;
             const std::int32_t lastLink = s.linksPerRow - 1;
             std::uint32_t links = 0;
-            // The open link j down from the unit with value v.
-            auto link = [&](Value v, std::int32_t j) {
-                ++links;
+            // A unit's first open link j decides its value: that of the point below, or a new
+            // one when that point has none yet.
+            auto start = [&](std::int32_t j) {
+                links = 1;
                 Value& d = prev[L.Lower(j)];
-                if (d == Pass::kEmpty) {
-                    if (v == Pass::kEmpty)
-                        v = pass.New(cbase + j);
-                    else
+                if (d == Pass::kEmpty) d = pass.New(cbase + j);
+                return d;
+            };
+            // A further open link j down from the unit with value v. The label pass joins the
+            // value of the point below; the paint pass has the unit's colour already.
+            auto further = [&](Value v, std::int32_t j) {
+                if constexpr (Pass::kEveryNeighbour) {
+                    ++links;
+                    Value& d = prev[L.Lower(j)];
+                    if (d == Pass::kEmpty) {
                         pass.NoteKey(v, cbase + j);
-                    d = v;
-                } else {
-                    v = pass.Meet(v, d);
+                        d = v;
+                    } else {
+                        v = pass.Meet(v, d);
+                    }
                 }
-                pass.Paint(cross + j, 1, v);
                 return v;
+            };
+            // The unit with value v whose last open link is j. A point below without a value
+            // takes the unit's; in the paint pass only the last one matters, the only one the
+            // next unit can reach as well.
+            auto finish = [&](Value v, std::int32_t j) {
+                if constexpr (!Pass::kEveryNeighbour) {
+                    Value& d = prev[L.Lower(j)];
+                    if (d == Pass::kEmpty) d = v;
+                }
             };
             // Points from..to meet no open horizontal bond: each one with open links down is a
             // unit of its own.
             auto singles = [&](std::int32_t from, std::int32_t to) {
                 if (!cross || to < from) return;
                 const std::int32_t j1 = std::min(L.LastUpperTo(to), lastLink);
-                std::int32_t at = -1;
+                std::int32_t at = -1, last = -1;
                 Value v = Pass::kEmpty;
+                auto close = [&] {
+                    cur[at] = v;
+                    pass.NoteElements(v, links, fd);
+                    finish(v, last);
+                };
                 down.ForEach(L.FirstUpperFrom(from), j1, [&](std::int32_t j) {
                     const std::int32_t u = L.Upper(j);
                     if (u != at) {
-                        if (at >= 0) cur[at] = v, pass.NoteElements(v, links, fd);
-                        at = u, v = Pass::kEmpty, links = 0;
+                        if (at >= 0) close();
+                        at = u, v = start(j);
+                    } else {
+                        v = further(v, j);
                     }
-                    v = link(v, j);
+                    last = j;
                 });
-                if (at >= 0) cur[at] = v, pass.NoteElements(v, links, fd);
+                if (at >= 0) close();
             };
             std::int32_t next = 0;       // the first point not yet in a unit
             for (const Run& r : runs) {  // bonds a..b join the points a..b+1
@@ -305,8 +346,14 @@ void BondRows(std::uint8_t* st, const Shape& s, BandRunner::Rows rows, Pass& pas
                 links = 0;
                 if (cross) {
                     const std::int32_t j1 = std::min(L.LastUpperTo(r.b + 1), lastLink);
-                    down.ForEach(L.FirstUpperFrom(r.a), j1,
-                                 [&](std::int32_t j) { v = link(v, j); });
+                    const std::int32_t j0 = down.FirstIn(L.FirstUpperFrom(r.a), j1);
+                    if (j0 >= 0) {
+                        v = start(j0);
+                        if constexpr (Pass::kEveryNeighbour)
+                            down.ForEach(j0 + 1, j1, [&](std::int32_t j) { v = further(v, j); });
+                        else
+                            finish(v, down.LastIn(j0, j1));
+                    }
                 }
                 if (v == Pass::kEmpty)
                     v = pass.New(hbase + r.a);
@@ -324,7 +371,13 @@ void BondRows(std::uint8_t* st, const Shape& s, BandRunner::Rows rows, Pass& pas
         // the row above: looking at both rows each time sees every end point of an open bond
         // (on a band's first row, prev stands for the band below's last row).
         pass.EdgePoints(cur, s.width);
-        if (cross) pass.EdgePoints(prev, s.width);
+        if (cross) {
+            pass.EdgePoints(prev, s.width);
+            WithLinksBelow<K>(y, [&](auto parity) {
+                pass.template PaintLinks<kLinks<K, decltype(parity)::value>>(cross, s.linksPerRow,
+                                                                             cur);
+            });
+        }
         pass.Row(y == rows.y0, y == rows.y1 - 1,
                  [&](std::vector<Label>& points) { points.assign(cur, cur + w); });
         std::swap(prev, cur);

@@ -64,6 +64,39 @@ class RowBits {
             for (; m; m &= m - 1) f(k * 64 + std::countr_zero(m));
         }
     }
+    // The first (last) set bit in x0..x1, or -1 when there is none.
+    [[gnu::always_inline]] std::int32_t FirstIn(std::int32_t x0, std::int32_t x1) const {
+        if (x1 < x0) return -1;
+        const std::int32_t first = x0 >> 6, last = x1 >> 6;
+        if (first == last) {  // the usual case: one word
+            const std::uint64_t m = (words_[static_cast<std::size_t>(first)] >> (x0 & 63)) &
+                                    (~std::uint64_t{0} >> (63 - (x1 - x0)));
+            return m ? x0 + std::countr_zero(m) : -1;
+        }
+        for (std::int32_t k = first; k <= last; ++k) {
+            std::uint64_t m = words_[static_cast<std::size_t>(k)];
+            if (k == first) m &= ~std::uint64_t{0} << (x0 & 63);
+            if (k == last) m &= ~std::uint64_t{0} >> (63 - (x1 & 63));
+            if (m) return k * 64 + std::countr_zero(m);
+        }
+        return -1;
+    }
+    [[gnu::always_inline]] std::int32_t LastIn(std::int32_t x0, std::int32_t x1) const {
+        if (x1 < x0) return -1;
+        const std::int32_t first = x0 >> 6, last = x1 >> 6;
+        if (first == last) {
+            const std::uint64_t m = (words_[static_cast<std::size_t>(first)] >> (x0 & 63)) &
+                                    (~std::uint64_t{0} >> (63 - (x1 - x0)));
+            return m ? x0 + 63 - std::countl_zero(m) : -1;
+        }
+        for (std::int32_t k = last; k >= first; --k) {
+            std::uint64_t m = words_[static_cast<std::size_t>(k)];
+            if (k == first) m &= ~std::uint64_t{0} << (x0 & 63);
+            if (k == last) m &= ~std::uint64_t{0} >> (63 - (x1 & 63));
+            if (m) return k * 64 + 63 - std::countl_zero(m);
+        }
+        return -1;
+    }
     // Calls f(x) for every set bit.
     template <typename F>
     void ForEach(F&& f) const {
