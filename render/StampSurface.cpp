@@ -17,9 +17,6 @@ constexpr Rgb kBrushMark{0, 255, 0};
 // Shapes whose mask would be larger than this are drawn through QPainter: they are few.
 constexpr int kMaxMaskPixels = 1 << 18;
 
-// Polygons with more corners than this are drawn through QPainter.
-constexpr std::size_t kMaxCorners = 6;
-
 }  // namespace
 
 std::size_t StampSurface::KeyHash::operator()(const Key& k) const {
@@ -59,6 +56,7 @@ void StampSurface::SetMapping(MapMode mode, int windowW, int windowH, int viewpo
     masks_.clear();
     recent_ = {};
     lineMasks_ = {};
+    polygonMasks_ = {};
     reachWidth_ = -1;
 }
 
@@ -356,9 +354,9 @@ void StampSurface::Polygon(const LatticePoint* points, std::size_t count) {
     if (count == 0) return;
     if (count <= kMaxCorners) {
         const QPoint anchor = reference_.ToDevice(points[0].x, points[0].y);
-        Key key = ShapeKey(kPolygon, true);
-        key[3] = static_cast<int>(count);
-        // The device extent in plain integers: QRect's union and tests are calls into Qt.
+        // The corners relative to the first, and the device extent, in plain integers: QRect's
+        // union and tests are calls into Qt.
+        std::array<int, 2 * (kMaxCorners - 1)> corners{};
         int left = anchor.x(), right = anchor.x(), top = anchor.y(), bottom = anchor.y();
         for (std::size_t i = 1; i < count; ++i) {
             const QPoint q = reference_.ToDevice(points[i].x, points[i].y);
@@ -366,18 +364,40 @@ void StampSurface::Polygon(const LatticePoint* points, std::size_t count) {
             right = std::max(right, q.x());
             top = std::min(top, q.y());
             bottom = std::max(bottom, q.y());
-            key[2 + 2 * i] = q.x() - anchor.x();
-            key[3 + 2 * i] = q.y() - anchor.y();
+            corners[2 * i - 2] = q.x() - anchor.x();
+            corners[2 * i - 1] = q.y() - anchor.y();
         }
-        key[15] = pens_[static_cast<std::size_t>(pen_)].width;
         const int reach = Reach();
         if (right + reach < clip_.left() || left - reach > clip_.right() ||
             bottom + reach < clip_.top() || top - reach > clip_.bottom())
             return;
-        const QRect extent(QPoint(left, top), QPoint(right, bottom));
-        const Mask& mask =
-            MaskOf(key, anchor, extent, [&](Surface& s) { s.Polygon(points, count); });
-        if (Stamp(mask, anchor)) return;
+        const PenInfo& pen = pens_[static_cast<std::size_t>(pen_)];
+        const Mask* mask = nullptr;
+        // The corners compared one by one: a call to memcmp per element costs more.
+        auto same = [&](const PolygonMask& known) {
+            if (!known.mask || known.count != count || known.width != pen.width ||
+                known.kind != pen.kind)
+                return false;
+            for (std::size_t i = 0; i + 2 < 2 * count; ++i)
+                if (known.corners[i] != corners[i]) return false;
+            return true;
+        };
+        for (const PolygonMask& known : polygonMasks_)
+            if (same(known)) {
+                mask = known.mask;
+                break;
+            }
+        if (!mask) {
+            Key key = ShapeKey(kPolygon, true);
+            key[3] = static_cast<int>(count);
+            for (std::size_t i = 0; i + 2 < 2 * count; ++i) key[4 + i] = corners[i];
+            key[15] = pen.width;
+            const QRect extent(QPoint(left, top), QPoint(right, bottom));
+            mask = &MaskOf(key, anchor, extent, [&](Surface& s) { s.Polygon(points, count); });
+            polygonMasks_[polygonMasksNext_] = {count, pen.kind, pen.width, corners, mask};
+            polygonMasksNext_ = (polygonMasksNext_ + 1) % polygonMasks_.size();
+        }
+        if (Stamp(*mask, anchor)) return;
     }
     SyncReference();
     reference_.Polygon(points, count);

@@ -167,6 +167,18 @@ class StampSurface final : public Surface {
         const Mask* mask;
     };
     std::array<LineMask, 4> lineMasks_{};
+    // Polygons with more corners than this are drawn through QPainter.
+    static constexpr std::size_t kMaxCorners = 6;
+    // The last polygon shapes by corner count, pen shape and corners relative to the first.
+    struct PolygonMask {
+        std::size_t count;
+        PenKind kind;
+        int width;
+        std::array<int, 2 * (kMaxCorners - 1)> corners;
+        const Mask* mask;
+    };
+    std::array<PolygonMask, 4> polygonMasks_{};
+    std::size_t polygonMasksNext_ = 0;
     std::size_t lineMasksNext_ = 0;
     int reachWidth_ = -1;  // -1: none yet
     int reach_ = 0;
