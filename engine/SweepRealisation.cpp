@@ -85,21 +85,18 @@ class Forest {
 
     bool SpansTopBottom() const { return spanTb_; }
 
-    // From here on every union is recorded, so that Undo can go back to this point. Finds
-    // leave the paths as they are while recording: union by size keeps them short.
+    // From here on every parent word written is recorded, so that Undo can go back to this
+    // point.
     void Record() {
         log_.clear();
         recording_ = true;
         saved_ = Tally{clusters_, squares_, largest_, spanTb_, spanLr_};
     }
     void StopRecording() { recording_ = false; }
-    // Back to the state at Record(): the unions are undone last first, then the sites opened
+    // Back to the state at Record(): the writes are undone last first, then the sites opened
     // since (the elements of [key, end)) are closed again.
     void Undo(const std::uint64_t* key, const std::uint64_t* end) {
-        for (std::size_t k = log_.size(); k > 0; k -= 4) {
-            parent_[log_[k - 4]] = log_[k - 2];
-            parent_[log_[k - 3]] = log_[k - 1];
-        }
+        for (std::size_t k = log_.size(); k > 0; k -= 2) parent_[log_[k - 2]] = log_[k - 1];
         log_.clear();
         if (!lattice_.Bonds())
             for (; key < end; ++key) parent_[static_cast<std::uint32_t>(*key)] = kClosed;
@@ -131,7 +128,8 @@ class Forest {
             if (p < 0) return i;
             const W g = parent_[p];
             if (g < 0) return p;
-            if (!recording_) parent_[i] = g;  // path halving
+            if (recording_) log_.insert(log_.end(), {i, p});
+            parent_[i] = g;  // path halving
             i = g;
         }
     }
@@ -146,7 +144,7 @@ class Forest {
             std::swap(sa, sb);
         }
         const auto edges = static_cast<std::uint8_t>((ia | ib) & 15u);
-        if (recording_) log_.insert(log_.end(), {a, b, parent_[a], parent_[b]});
+        if (recording_) log_.insert(log_.end(), {a, parent_[a], b, parent_[b]});
         parent_[b] = a;
         parent_[a] = Root(sa + sb, edges);
         squares_ += 2 * sa * sb;
@@ -166,7 +164,7 @@ class Forest {
 
     W* parent_;
     const SweepLattice& lattice_;
-    std::vector<W>& log_;  // the recorded unions: new root, old root, their old words
+    std::vector<W>& log_;  // the recorded writes: a point and its old word each
     bool recording_ = false;
     Tally saved_{};
     std::uint64_t clusters_ = 0;
@@ -208,7 +206,8 @@ std::uint64_t SweepRealisation::BytesNeeded(const SweepLattice& lattice) {
     const auto elements = static_cast<std::uint64_t>(lattice.Elements());
     const auto points = static_cast<std::uint64_t>(lattice.Points());
     const std::uint64_t word = Wide(lattice) ? 8 : 4;
-    // The undo log holds four words per union of one chunk, about 1/64 of the elements.
+    // The undo log holds two words per parent word written in one chunk, about 1/64 of the
+    // elements.
     return elements * sizeof(std::uint64_t) + points * word + (elements >> kFineBits) * 4 * word +
            kBlock * sizeof(std::uint32_t);
 }
