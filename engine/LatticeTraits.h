@@ -25,16 +25,28 @@ struct RowLinks {
     std::array<std::int8_t, 2> upper;
 
     // Lower (in row y) and upper (in row y+1) point of link j, j >= 0.
-    constexpr std::int32_t Lower(std::int32_t j) const { return Point(lower, j); }
-    constexpr std::int32_t Upper(std::int32_t j) const { return Point(upper, j); }
+    [[gnu::always_inline]] constexpr std::int32_t Lower(std::int32_t j) const {
+        return Point(lower, j);
+    }
+    [[gnu::always_inline]] constexpr std::int32_t Upper(std::int32_t j) const {
+        return Point(upper, j);
+    }
 
     // Lower and upper points never decrease with j, so the links of a range of points are a
     // range of links. The first link whose upper (lower) point is at least x, and the last
     // one whose upper (lower) point is at most x, or -1.
-    constexpr std::int32_t FirstUpperFrom(std::int32_t x) const { return FirstFrom(upper, x); }
-    constexpr std::int32_t LastUpperTo(std::int32_t x) const { return LastTo(upper, x); }
-    constexpr std::int32_t FirstLowerFrom(std::int32_t x) const { return FirstFrom(lower, x); }
-    constexpr std::int32_t LastLowerTo(std::int32_t x) const { return LastTo(lower, x); }
+    [[gnu::always_inline]] constexpr std::int32_t FirstUpperFrom(std::int32_t x) const {
+        return FirstFrom(upper, x);
+    }
+    [[gnu::always_inline]] constexpr std::int32_t LastUpperTo(std::int32_t x) const {
+        return LastTo(upper, x);
+    }
+    [[gnu::always_inline]] constexpr std::int32_t FirstLowerFrom(std::int32_t x) const {
+        return FirstFrom(lower, x);
+    }
+    [[gnu::always_inline]] constexpr std::int32_t LastLowerTo(std::int32_t x) const {
+        return LastTo(lower, x);
+    }
 
     // Links between two rows of `width` points.
     constexpr std::int32_t Count(std::int32_t width) const {
@@ -43,11 +55,13 @@ struct RowLinks {
     }
 
   private:
-    constexpr std::int32_t Point(const std::array<std::int8_t, 2>& at, std::int32_t j) const {
+    [[gnu::always_inline]] constexpr std::int32_t Point(const std::array<std::int8_t, 2>& at,
+                                                        std::int32_t j) const {
         if (period == 1) return columns * j + shift + at[0];
         return columns * (j >> 1) + shift + ((j & 1) ? at[1] : at[0]);
     }
-    constexpr std::int32_t FirstFrom(const std::array<std::int8_t, 2>& at, std::int32_t x) const {
+    [[gnu::always_inline]] constexpr std::int32_t FirstFrom(const std::array<std::int8_t, 2>& at,
+                                                            std::int32_t x) const {
         const auto one = [&](std::int32_t r) {
             const std::int32_t d = x - shift - at[static_cast<std::size_t>(r)];
             return (d <= 0 ? 0 : (columns == 1 ? d : (d + 1) >> 1)) * period + r;
@@ -56,7 +70,8 @@ struct RowLinks {
         const std::int32_t j0 = one(0), j1 = one(1);
         return j0 < j1 ? j0 : j1;
     }
-    constexpr std::int32_t LastTo(const std::array<std::int8_t, 2>& at, std::int32_t x) const {
+    [[gnu::always_inline]] constexpr std::int32_t LastTo(const std::array<std::int8_t, 2>& at,
+                                                         std::int32_t x) const {
         const auto one = [&](std::int32_t r) {
             const std::int32_t d = x - shift - at[static_cast<std::size_t>(r)];
             return d < 0 ? -1 : (columns == 1 ? d : d >> 1) * period + r;
