@@ -1,5 +1,7 @@
 #include "BondPainter.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +12,8 @@
 #include "ColourScheme.h"
 #include "LatticeGeometry.h"
 #include "LatticePainter.h"
+#include "LatticeTraits.h"
+#include "ProgressMeter.h"
 #include "StatusReporter.h"
 #include "Surface.h"
 #include "ViewSettings.h"
@@ -23,6 +27,99 @@ int TruncInt(double v) {
     if (!(v > -2147483648.0)) return INT_MIN;
     if (v >= 2147483647.0) return INT_MAX;
     return static_cast<int>(v);
+}
+
+// True where every row of bonds, horizontal or crossing, is a row of lines whose ends move one
+// point along per bond: the square and carpet lattices, whose points lie u apart in a row.
+bool StraightRows(const LatticeLayout& layout) {
+    const LatticeKind shape = ShapeOf(layout.Kind());
+    if (!layout.Bonds() || (shape != kSquare && shape != kCarpet)) return false;
+    for (std::int32_t y = 0; y < 2; ++y) {
+        const RowLinks& links = TraitsOf(layout.Kind()).Above(y);
+        if (links.period != 1 || links.columns != 1) return false;
+    }
+    return true;
+}
+
+// The bonds of runs, row by row, as ForElements walks them: each row's bonds with a point in
+// visible go to surface.LineRow; where it declines, each open one goes to `one`
+// (k, its two points) in order. The progress bar moves as ForElements moves it.
+template <class One, class Flush>
+void DrawRows(Surface& surface, const LatticeLayout& layout, const std::uint8_t* states,
+              const std::vector<std::pair<std::int64_t, std::int64_t>>& runs,
+              const LatticeGeometry& geometry, const LogicalRect& visible,
+              const Surface::Pen* penOfState, StatusReporter* status, One&& one, Flush&& flush) {
+    auto inX = [&](int x) { return visible.left <= x && x <= visible.right; };
+    auto inY = [&](int y) { return visible.bottom <= y && y <= visible.top; };
+    // Bonds [x0, x1) of one row from lower(x) to upper(x), both with x growing.
+    auto row = [&](std::int64_t first, std::int32_t x0, std::int32_t x1, auto lower, auto upper) {
+        if (x0 >= x1) return;
+        const LatticePoint a0 = lower(x0), b0 = upper(x0);
+        if (!inY(a0.y) && !inY(b0.y)) return;
+        // A bond is drawn when one of its points is visible: on the row, where the right one
+        // reaches visible.left and the left one lies within visible.right, less any end bond
+        // that straddles visible.
+        auto firstFrom = [&](auto&& pred) {
+            std::int32_t lo = x0, hi = x1;
+            while (lo < hi) {
+                const std::int32_t m = lo + (hi - lo) / 2;
+                if (pred(m))
+                    hi = m;
+                else
+                    lo = m + 1;
+            }
+            return lo;
+        };
+        std::int32_t a = firstFrom(
+            [&](std::int32_t x) { return std::max(lower(x).x, upper(x).x) >= visible.left; });
+        std::int32_t b = firstFrom(
+            [&](std::int32_t x) { return std::min(lower(x).x, upper(x).x) > visible.right; });
+        auto drawn = [&](std::int32_t x) {
+            const LatticePoint p = lower(x), q = upper(x);
+            return (inX(p.x) && inY(p.y)) || (inX(q.x) && inY(q.y));
+        };
+        while (a < b && !drawn(a)) ++a;
+        while (a < b && !drawn(b - 1)) --b;
+        if (a >= b) return;
+        const LatticePoint from = lower(a), to = upper(a);
+        const LatticePoint step{lower(a + 1).x - from.x, lower(a + 1).y - from.y};
+        const std::uint8_t* s = states + first + (a - x0);
+        flush();  // lines handed to `one` before go first
+        if (surface.LineRow(from, to, step, static_cast<std::size_t>(b - a), s, penOfState)) return;
+        for (std::int32_t x = a; x < b; ++x)
+            if (s[x - a] & 0x80) one(first + (x - x0), lower(x), upper(x));
+    };
+    ProgressMeter meter(status);
+    const std::int64_t count = layout.Count();
+    const std::int64_t cross = layout.FirstCrossBond();
+    for (const auto& [from, to] : runs) {
+        meter.Begin(count, from);
+        for (std::int64_t k = from; k < to;) {
+            std::int64_t end;
+            if (k < cross) {
+                const std::int32_t h = layout.HorizontalPerRow();
+                const auto y = static_cast<std::int32_t>(k / h);
+                const std::int64_t start = std::int64_t{y} * h;
+                end = std::min({to, cross, start + h});
+                row(
+                    k, static_cast<std::int32_t>(k - start), static_cast<std::int32_t>(end - start),
+                    [&](std::int32_t x) { return geometry.Point(x, y); },
+                    [&](std::int32_t x) { return geometry.Point(x + 1, y); });
+            } else {
+                const std::int32_t w = layout.CrossPerRow();
+                const auto y = static_cast<std::int32_t>((k - cross) / w);
+                const std::int64_t start = cross + std::int64_t{y} * w;
+                end = std::min(to, start + w);
+                const RowLinks& links = TraitsOf(layout.Kind()).Above(y);
+                row(
+                    k, static_cast<std::int32_t>(k - start), static_cast<std::int32_t>(end - start),
+                    [&](std::int32_t j) { return geometry.Point(links.Lower(j), y); },
+                    [&](std::int32_t j) { return geometry.Point(links.Upper(j), y + 1); });
+            }
+            k = end;
+            meter.Reach(end - 1);
+        }
+    }
 }
 
 }  // namespace
@@ -91,32 +188,50 @@ void BondPainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
         batchPens.clear();
         batchEnds.clear();
     };
-    LatticePainter::ForElements(
-        layout, runs, values ? nullptr : lattice.States(), status,
-        [&](std::int64_t k, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-            // Closed bonds are left out unless values are shown; a site array drawn as bonds has
-            // both ends on the site.
-            const LatticePoint p1 = geometry.Point(x1, y1);
-            const LatticePoint p2 = geometry.Point(x2, y2);
-            if (values) {
-                surface.SelectPen(valuePen);
-                surface.Line(p1, p2);
-                const double value = lattice.Value(k);
-                if (!(value > 1.0)) {
-                    surface.SetTextAlign(TextAlign::BaselineCentre);
-                    surface.TextOut((p1.x + p2.x) / 2, (p1.y + p2.y - d) / 2,
-                                    ValueText(value, factor));
+    if (!values && !emphasised && StraightRows(layout)) {
+        // Each row of bonds is a row of equal lines one unit apart: handed to the surface whole.
+        std::array<Surface::Pen, 256> penOfState{};
+        for (std::size_t s = 0x80; s < 0x100; ++s) penOfState[s] = pens[slotOf[s & 0x7F]];
+        DrawRows(
+            surface, layout, lattice.States(), runs, geometry, visible, penOfState.data(), status,
+            [&](std::int64_t k, LatticePoint p1, LatticePoint p2) {
+                const std::size_t index = slotOf[static_cast<std::size_t>(lattice.Colour(k))];
+                batchPens.push_back(pens[index]);
+                batchEnds.push_back(p1);
+                batchEnds.push_back(p2);
+                if (batchPens.size() == kBatch) flush();
+            },
+            flush);
+        flush();
+    } else {
+        LatticePainter::ForElements(
+            layout, runs, values ? nullptr : lattice.States(), status,
+            [&](std::int64_t k, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                std::int32_t y2) {
+                // Closed bonds are left out unless values are shown; a site array drawn as bonds
+                // has both ends on the site.
+                const LatticePoint p1 = geometry.Point(x1, y1);
+                const LatticePoint p2 = geometry.Point(x2, y2);
+                if (values) {
+                    surface.SelectPen(valuePen);
+                    surface.Line(p1, p2);
+                    const double value = lattice.Value(k);
+                    if (!(value > 1.0)) {
+                        surface.SetTextAlign(TextAlign::BaselineCentre);
+                        surface.TextOut((p1.x + p2.x) / 2, (p1.y + p2.y - d) / 2,
+                                        ValueText(value, factor));
+                    }
+                    return;
                 }
-                return;
-            }
-            if (!visible.Contains(p1) && !visible.Contains(p2)) return;
-            const std::size_t index = slotOf[static_cast<std::size_t>(lattice.Colour(k))];
-            batchPens.push_back(pens[emphasised ? emphasis.Slot(k, index, n) : index]);
-            batchEnds.push_back(p1);
-            batchEnds.push_back(p2);
-            if (batchPens.size() == kBatch) flush();
-        });
-    flush();
+                if (!visible.Contains(p1) && !visible.Contains(p2)) return;
+                const std::size_t index = slotOf[static_cast<std::size_t>(lattice.Colour(k))];
+                batchPens.push_back(pens[emphasised ? emphasis.Slot(k, index, n) : index]);
+                batchEnds.push_back(p1);
+                batchEnds.push_back(p2);
+                if (batchPens.size() == kBatch) flush();
+            });
+        flush();
+    }
 
     if (status) status->ResetProgress();
     surface.SelectPen(kept);

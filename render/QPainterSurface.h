@@ -69,6 +69,10 @@ class QPainterSurface final : public Surface {
                 static_cast<int>(std::floor(y * sy_ + 0.5)) + orgY_};
     }
 
+    // Device pixels per logical unit along x and y where that is 1 or -1, else 0.
+    int UnitX() const { return unitX_; }
+    int UnitY() const { return unitY_; }
+
     // Device pixels per logical unit along x (signed), of the current mapping.
     double ScaleX() const { return sx_; }
 

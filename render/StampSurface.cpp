@@ -2,9 +2,14 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zorvi {
 
@@ -266,6 +271,26 @@ void StampSurface::MoveTo(int x, int y) {
     current_ = {x, y};
 }
 
+const StampSurface::Mask& StampSurface::LineMaskOf(LatticePoint from, LatticePoint to, QPoint a,
+                                                   QPoint b) {
+    const PenInfo& pen = pens_[static_cast<std::size_t>(pen_)];
+    const int dx = b.x() - a.x(), dy = b.y() - a.y();
+    for (const LineMask& known : lineMasks_)
+        if (known.mask && known.dx == dx && known.dy == dy && known.width == pen.width &&
+            known.kind == pen.kind)
+            return *known.mask;
+    Key key = ShapeKey(kLine, false);
+    key[4] = dx;
+    key[5] = dy;
+    const Mask* mask = &MaskOf(key, a, QRect(a, b).normalized(), [&](Surface& s) {
+        s.MoveTo(from.x, from.y);
+        s.LineTo(to.x, to.y);
+    });
+    lineMasks_[lineMasksNext_] = {pen.kind, pen.width, dx, dy, mask};
+    lineMasksNext_ = (lineMasksNext_ + 1) % lineMasks_.size();
+    return *mask;
+}
+
 void StampSurface::DrawLine(LatticePoint from, LatticePoint to) {
     const QPoint a = reference_.ToDevice(from.x, from.y);
     const QPoint b = reference_.ToDevice(to.x, to.y);
@@ -276,27 +301,7 @@ void StampSurface::DrawLine(LatticePoint from, LatticePoint to) {
         std::max(a.y(), b.y()) + reach < clip_.top() ||
         std::min(a.y(), b.y()) - reach > clip_.bottom())
         return;
-    const PenInfo& pen = pens_[static_cast<std::size_t>(pen_)];
-    const int dx = b.x() - a.x(), dy = b.y() - a.y();
-    const Mask* mask = nullptr;
-    for (const LineMask& known : lineMasks_)
-        if (known.mask && known.dx == dx && known.dy == dy && known.width == pen.width &&
-            known.kind == pen.kind) {
-            mask = known.mask;
-            break;
-        }
-    if (!mask) {
-        Key key = ShapeKey(kLine, false);
-        key[4] = dx;
-        key[5] = dy;
-        mask = &MaskOf(key, a, QRect(a, b).normalized(), [&](Surface& s) {
-            s.MoveTo(from.x, from.y);
-            s.LineTo(to.x, to.y);
-        });
-        lineMasks_[lineMasksNext_] = {pen.kind, pen.width, dx, dy, mask};
-        lineMasksNext_ = (lineMasksNext_ + 1) % lineMasks_.size();
-    }
-    if (Stamp(*mask, a)) return;
+    if (Stamp(LineMaskOf(from, to, a, b), a)) return;
     SyncReference();
     reference_.MoveTo(from.x, from.y);
     reference_.LineTo(to.x, to.y);
@@ -314,6 +319,117 @@ void StampSurface::Lines(const Pen* pens, const LatticePoint* ends, std::size_t 
         DrawLine(ends[2 * i], ends[2 * i + 1]);
     }
     if (count > 0) current_ = ends[2 * count - 1];
+}
+
+namespace {
+
+// Floor and ceiling of a / b for b > 0.
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
+    return -FloorDiv(-a, b);
+}
+
+}  // namespace
+
+template <int kBytes>
+std::int64_t StampSurface::WriteRow(const Mask& mask, QPoint anchor, int step, std::size_t lo,
+                                    std::size_t hi, const std::uint8_t* states,
+                                    const std::uint32_t* pixelOfState) {
+    // The spans as byte offsets and lengths, at hand in a small array.
+    constexpr std::size_t kMaxSpans = 8;
+    qsizetype offsets[kMaxSpans];
+    int lengths[kMaxSpans];
+    const std::size_t spans = mask.spans.size();
+    for (std::size_t s = 0; s < spans; ++s) {
+        offsets[s] = mask.spans[s].offset;
+        lengths[s] = mask.spans[s].length;
+    }
+    uchar* const base = bits_ + anchor.y() * stride_ + qsizetype{anchor.x()} * kBytes;
+    const qsizetype stepBytes = qsizetype{step} * kBytes;
+    std::int64_t written = 0;
+    auto at = [&](std::size_t i) {
+        const std::uint32_t pixel = pixelOfState[states[i]];
+        uchar* const p = base + static_cast<qsizetype>(i) * stepBytes;
+        for (std::size_t s = 0; s < spans; ++s) {
+            uchar* q = p + offsets[s];
+            for (int x = 0; x < lengths[s]; ++x, q += kBytes) std::memcpy(q, &pixel, kBytes);
+        }
+        ++written;
+    };
+    std::size_t i = lo;
+#if defined(__SSE2__)
+    for (; i + 16 <= hi; i += 16) {
+        auto open = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(states + i))));
+        for (; open != 0; open &= open - 1)
+            at(i + static_cast<std::size_t>(std::countr_zero(open)));
+    }
+#endif
+    for (; i < hi; ++i)
+        if (states[i] & 0x80) at(i);
+    return written;
+}
+
+bool StampSurface::LineRow(LatticePoint from, LatticePoint to, LatticePoint step, std::size_t count,
+                           const std::uint8_t* states, const Pen* penOfState) {
+    if (reference_.UnitX() != 1 || reference_.UnitY() == 0 || step.y != 0 || step.x <= 0)
+        return false;
+    // Every open state's pen has the shape of the first: one mask serves the row.
+    const Pen first = penOfState[0x80];
+    const PenInfo shape = pens_[static_cast<std::size_t>(first)];
+    for (int s = 0x80; s < 0x100; ++s) {
+        const PenInfo& pen = pens_[static_cast<std::size_t>(penOfState[s])];
+        if (pen.kind != shape.kind || pen.width != shape.width) return false;
+    }
+    const QPoint a = reference_.ToDevice(from.x, from.y);
+    const QPoint b = reference_.ToDevice(to.x, to.y);
+    const Pen kept = pen_;
+    pen_ = first;
+    const Mask& mask = LineMaskOf(from, to, a, b);
+    pen_ = kept;
+    if (!mask.stampable || mask.spans.size() > 8) return false;
+    for (const Span& span : mask.spans)
+        if (!span.pen) return false;
+
+    // The lines whose mask lies wholly inside the clip: i in [lo, hi).
+    std::int64_t lo = 0, hi = 0;
+    const auto n = static_cast<std::int64_t>(count);
+    if (!mask.box.isEmpty() && a.y() + mask.box.top() >= clip_.top() &&
+        a.y() + mask.box.bottom() <= clip_.bottom()) {
+        lo = std::clamp<std::int64_t>(
+            CeilDiv(std::int64_t{clip_.left()} - mask.box.left() - a.x(), step.x), 0, n);
+        hi = std::min<std::int64_t>(
+            n, FloorDiv(std::int64_t{clip_.right()} - mask.box.right() - a.x(), step.x) + 1);
+        if (hi < lo) hi = lo;
+    }
+    auto one = [&](std::int64_t i) {
+        const auto k = static_cast<int>(i);
+        pen_ = penOfState[states[i]];
+        DrawLine({from.x + k * step.x, from.y}, {to.x + k * step.x, to.y});
+    };
+    for (std::int64_t i = 0; i < lo; ++i)
+        if (states[i] & 0x80) one(i);
+    if (lo < hi) {
+        std::uint32_t pixelOfState[0x100] = {};
+        for (int s = 0x80; s < 0x100; ++s)
+            pixelOfState[s] = penPixels_[static_cast<std::size_t>(penOfState[s])];
+        const auto l = static_cast<std::size_t>(lo), h = static_cast<std::size_t>(hi);
+        stamped_ += bytesPerPixel_ == 3 ? WriteRow<3>(mask, a, step.x, l, h, states, pixelOfState)
+                                        : WriteRow<2>(mask, a, step.x, l, h, states, pixelOfState);
+    }
+    for (std::int64_t i = hi; i < n; ++i)
+        if (states[i] & 0x80) one(i);
+    // The last open line's pen and end stay selected and current, as after Lines.
+    for (std::int64_t i = n - 1; i >= 0; --i)
+        if (states[i] & 0x80) {
+            const auto k = static_cast<int>(i);
+            pen_ = penOfState[states[i]];
+            current_ = {to.x + k * step.x, to.y};
+            break;
+        }
+    return true;
 }
 
 void StampSurface::Polyline(const LatticePoint* points, std::size_t count) {

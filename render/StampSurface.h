@@ -51,6 +51,11 @@ class StampSurface final : public Surface {
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
     void Lines(const Pen* pens, const LatticePoint* ends, std::size_t count) override;
+    // Where the mapping has scale 1 along x, every open pen has one shape and the row steps
+    // right: the lines wholly inside the clip are written from one mask's byte offsets, the
+    // others drawn as DrawLine draws them, all in the row's order.
+    bool LineRow(LatticePoint from, LatticePoint to, LatticePoint step, std::size_t count,
+                 const std::uint8_t* states, const Pen* penOfState) override;
     void Polyline(const LatticePoint* points, std::size_t count) override;
     void Rectangle(int left, int top, int right, int bottom) override;
     void Ellipse(int left, int top, int right, int bottom) override;
@@ -117,6 +122,13 @@ class StampSurface final : public Surface {
     void WriteWhole(const Mask& mask, QPoint anchor);
     // A line from from to to in the selected pen.
     void DrawLine(LatticePoint from, LatticePoint to);
+    // The mask of a line in the selected pen from device point a to b (logical from, to).
+    const Mask& LineMaskOf(LatticePoint from, LatticePoint to, QPoint a, QPoint b);
+    // Writes mask at anchor + i step (device pixels) for the open i in [lo, hi), in the pixel
+    // of its state byte; every such mask lies wholly inside the clip. Returns how many.
+    template <int kBytes>
+    std::int64_t WriteRow(const Mask& mask, QPoint anchor, int step, std::size_t lo, std::size_t hi,
+                          const std::uint8_t* states, const std::uint32_t* pixelOfState);
     // A rectangle or an ellipse in the box (left, top)-(right, bottom): stamped, else drawn by
     // `draw` on the reference surface.
     template <class Draw>

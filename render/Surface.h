@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "RenderTypes.h"
@@ -79,6 +80,15 @@ class Surface {
             SelectPen(pens[i]);
             Line(ends[2 * i], ends[2 * i + 1]);
         }
+    }
+    // The lines from from + i step to to + i step, for each i below count whose state byte
+    // states[i] has the open bit, in that order, each in the pen penOfState[states[i]]: the
+    // same as Lines over them. Returns false, having drawn nothing, where the surface has no
+    // faster way; the caller then draws them line by line.
+    virtual bool LineRow(LatticePoint /*from*/, LatticePoint /*to*/, LatticePoint /*step*/,
+                         std::size_t /*count*/, const std::uint8_t* /*states*/,
+                         const Pen* /*penOfState*/) {
+        return false;
     }
     // Moves to the first point, then a line to each following point.
     virtual void Polyline(const LatticePoint* points, std::size_t count) = 0;

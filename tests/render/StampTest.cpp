@@ -121,6 +121,13 @@ TEST(Stamp, WholePicturesEqualTheQPainterPictures) {
         {0, 1, 999, 0.5, 1, 1, 0, 0, 2},
         {3, 0, 999, 0.7, 1, 2, 1, 0, 2},
         {2, 1, 1000, 0.4, 1, 3, 0, 0, 3},
+        // Square and carpet bonds go to the surface a row at a time: odd and even N, every
+        // colour mode, one to three bands.
+        {0, 1, 1000, 0.5, 1, 0, 0, 0, 3},
+        {0, 1, 1001, 0.5, 1, 2, 0, 0, 2},
+        {0, 1, 1002, 0.6, 1, 3, 0, 0, 1},
+        {1, 1, 729, 0.7, 1, 0, 0, 0, 2},
+        {1, 1, 729, 0.6, 1, 3, 0, 0, 3},
     };
     for (const Case& c : cases) {
         ExpectStampedEqualsQPainter(c);
@@ -148,6 +155,7 @@ TEST(Stamp, SixteenBitPicturesEqualTheQPainterPictures) {
         {0, 1, 30, 0.5, 1, 1, 0, 0, 2},
         {3, 0, 8, 0.7, 1, 2, 1, 0, 1},
         {0, 0, 6, 0.5, 1, 0, 0, 1, 1},
+        {0, 1, 999, 0.5, 1, 2, 0, 0, 2},
     };
     for (const Case& c : cases) {
         TestDoc doc(c.kind, c.mode, c.n, c.p);
@@ -215,10 +223,9 @@ TEST(Stamp, RepeatedShapesAreStampedAndEdgeShapesPainted) {
 // corners, across the band seams, and in the middle, with values and dual faces.
 TEST(Stamp, PartsEqualTheRectanglesOfTheWholePicture) {
     const Case cases[] = {
-        {0, 1, 60, 0.5, 3, 1, 0, 0, 2},
-        {3, 0, 30, 0.7, 2, 2, 1, 0, 2},
-        {2, 1, 40, 0.45, 1, 0, 0, 0, 1},
-        {0, 0, 8, 0.5, 1, 0, 1, 1, 2},
+        {0, 1, 60, 0.5, 3, 1, 0, 0, 2},  {3, 0, 30, 0.7, 2, 2, 1, 0, 2},
+        {2, 1, 40, 0.45, 1, 0, 0, 0, 1}, {0, 0, 8, 0.5, 1, 0, 1, 1, 2},
+        {1, 1, 243, 0.6, 1, 2, 0, 0, 2},
     };
     for (const Case& c : cases) {
         TestDoc doc(c.kind, c.mode, c.n, c.p);
