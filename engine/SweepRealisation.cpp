@@ -75,11 +75,10 @@ class Forest {
             __builtin_prefetch(parent_ + b);
             return;
         }
-        // The site's row and the rows above and below hold all its neighbours.
+        // Only the row above: the site's own row and the row below are reached in time
+        // without help (measured), as the sites of a chunk come in the order of positions.
         const std::uint32_t w = lattice_.Width();
         const auto points = static_cast<std::uint32_t>(lattice_.Points());
-        __builtin_prefetch(parent_ + element, 1);
-        if (element >= w) __builtin_prefetch(parent_ + element - w);
         if (element + w < points) __builtin_prefetch(parent_ + element + w);
     }
 
@@ -150,11 +149,15 @@ class Forest {
         squares_ += 2 * sa * sb;
         --clusters_;
         largest_ = std::max(largest_, sa + sb);
+        NoteSpanning(edges);
+        return a;
+    }
+
+    void NoteSpanning(std::uint8_t edges) {
         constexpr std::uint8_t kTb = SweepLattice::kBottom | SweepLattice::kTop;
         constexpr std::uint8_t kLr = SweepLattice::kLeft | SweepLattice::kRight;
         spanTb_ = spanTb_ || (edges & kTb) == kTb;
         spanLr_ = spanLr_ || (edges & kLr) == kLr;
-        return a;
     }
 
     struct Tally {
