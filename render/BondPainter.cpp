@@ -89,37 +89,20 @@ void DrawRows(Surface& surface, const LatticeLayout& layout, const std::uint8_t*
         for (std::int32_t x = a; x < b; ++x)
             if (s[x - a] & 0x80) one(first + (x - x0), lower(x), upper(x));
     };
-    ProgressMeter meter(status);
-    const std::int64_t count = layout.Count();
-    const std::int64_t cross = layout.FirstCrossBond();
-    for (const auto& [from, to] : runs) {
-        meter.Begin(count, from);
-        for (std::int64_t k = from; k < to;) {
-            std::int64_t end;
-            if (k < cross) {
-                const std::int32_t h = layout.HorizontalPerRow();
-                const auto y = static_cast<std::int32_t>(k / h);
-                const std::int64_t start = std::int64_t{y} * h;
-                end = std::min({to, cross, start + h});
-                row(
-                    k, static_cast<std::int32_t>(k - start), static_cast<std::int32_t>(end - start),
-                    [&](std::int32_t x) { return geometry.Point(x, y); },
-                    [&](std::int32_t x) { return geometry.Point(x + 1, y); });
-            } else {
-                const std::int32_t w = layout.CrossPerRow();
-                const auto y = static_cast<std::int32_t>((k - cross) / w);
-                const std::int64_t start = cross + std::int64_t{y} * w;
-                end = std::min(to, start + w);
-                const RowLinks& links = TraitsOf(layout.Kind()).Above(y);
-                row(
-                    k, static_cast<std::int32_t>(k - start), static_cast<std::int32_t>(end - start),
-                    [&](std::int32_t j) { return geometry.Point(links.Lower(j), y); },
-                    [&](std::int32_t j) { return geometry.Point(links.Upper(j), y + 1); });
-            }
-            k = end;
-            meter.Reach(end - 1);
-        }
-    }
+    LatticePainter::ForRows(
+        layout, runs, status,
+        [&](std::int64_t k, std::int32_t x0, std::int32_t x1, auto lower, auto upper) {
+            row(
+                k, x0, x1,
+                [&](std::int32_t x) {
+                    const LatticePoint p = lower(x);
+                    return geometry.Point(p.x, p.y);
+                },
+                [&](std::int32_t x) {
+                    const LatticePoint q = upper(x);
+                    return geometry.Point(q.x, q.y);
+                });
+        });
 }
 
 }  // namespace

@@ -72,6 +72,15 @@ class LatticePainter {
                             const std::vector<std::pair<std::int64_t, std::int64_t>>& runs,
                             const std::uint8_t* states, StatusReporter* status, F&& f);
 
+    // The rows under ForElements: calls row(k, x0, x1, lower, upper) for every stretch of runs
+    // within one row, in order, where positions k, k + 1, ... are the row's elements x0 .. x1 - 1
+    // and lower(x), upper(x) give element x's two points (a site's point twice) as
+    // LatticePoints of lattice coordinates. The progress bar moves once per row.
+    template <class Row>
+    static void ForRows(const LatticeLayout& layout,
+                        const std::vector<std::pair<std::int64_t, std::int64_t>>& runs,
+                        StatusReporter* status, Row&& row);
+
     // The printed caption line, e.g.
     // "Square lattice, Coordinate: 0 - 25, Bond percolation; open <= 0.500000".
     static std::string Caption(const CZorviDoc& doc, const ViewSettings& settings);
@@ -103,6 +112,20 @@ void LatticePainter::ForElements(const LatticeLayout& layout,
         for (; k < end; ++k)
             if (states[k] & 0x80) at(k);
     };
+    ForRows(layout, runs, status,
+            [&](std::int64_t k, std::int32_t x0, std::int32_t x1, auto lower, auto upper) {
+                visit(k, k + (x1 - x0), [&](std::int64_t i) {
+                    const auto x = static_cast<std::int32_t>(x0 + (i - k));
+                    const LatticePoint p = lower(x), q = upper(x);
+                    f(i, p.x, p.y, q.x, q.y);
+                });
+            });
+}
+
+template <class Row>
+void LatticePainter::ForRows(const LatticeLayout& layout,
+                             const std::vector<std::pair<std::int64_t, std::int64_t>>& runs,
+                             StatusReporter* status, Row&& row) {
     ProgressMeter meter(status);
     const std::int64_t count = layout.Count();
     const std::int64_t cross = layout.FirstCrossBond();
@@ -113,31 +136,38 @@ void LatticePainter::ForElements(const LatticeLayout& layout,
             if (!layout.Bonds()) {
                 const std::int32_t w = layout.RowWidth();
                 const auto y = static_cast<std::int32_t>(k / w);
-                const std::int64_t row = std::int64_t{y} * w;
-                end = std::min(to, row + w);
-                visit(k, end, [&](std::int64_t i) {
-                    const auto x = static_cast<std::int32_t>(i - row);
-                    f(i, x, y, x, y);
-                });
+                const std::int64_t start = std::int64_t{y} * w;
+                end = std::min(to, start + w);
+                auto at = [y](std::int32_t x) { return LatticePoint{x, y}; };
+                row(k, static_cast<std::int32_t>(k - start), static_cast<std::int32_t>(end - start),
+                    at, at);
             } else if (k < cross) {
                 const std::int32_t h = layout.HorizontalPerRow();
                 const auto y = static_cast<std::int32_t>(k / h);
-                const std::int64_t row = std::int64_t{y} * h;
-                end = std::min({to, cross, row + h});
-                visit(k, end, [&](std::int64_t i) {
-                    const auto x = static_cast<std::int32_t>(i - row);
-                    f(i, x, y, x + 1, y);
-                });
+                const std::int64_t start = std::int64_t{y} * h;
+                end = std::min({to, cross, start + h});
+                row(
+                    k, static_cast<std::int32_t>(k - start), static_cast<std::int32_t>(end - start),
+                    [y](std::int32_t x) {
+                        return LatticePoint{x, y};
+                    },
+                    [y](std::int32_t x) {
+                        return LatticePoint{x + 1, y};
+                    });
             } else {
                 const std::int32_t w = layout.CrossPerRow();
                 const auto y = static_cast<std::int32_t>((k - cross) / w);
-                const std::int64_t row = cross + std::int64_t{y} * w;
-                end = std::min(to, row + w);
+                const std::int64_t start = cross + std::int64_t{y} * w;
+                end = std::min(to, start + w);
                 const RowLinks& links = TraitsOf(layout.Kind()).Above(y);
-                visit(k, end, [&](std::int64_t i) {
-                    const auto j = static_cast<std::int32_t>(i - row);
-                    f(i, links.Lower(j), y, links.Upper(j), y + 1);
-                });
+                row(
+                    k, static_cast<std::int32_t>(k - start), static_cast<std::int32_t>(end - start),
+                    [&links, y](std::int32_t j) {
+                        return LatticePoint{links.Lower(j), y};
+                    },
+                    [&links, y](std::int32_t j) {
+                        return LatticePoint{links.Upper(j), y + 1};
+                    });
             }
             k = end;
             meter.Reach(end - 1);
