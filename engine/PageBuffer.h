@@ -40,11 +40,14 @@ class PageBuffer {
     std::size_t size_ = 0;
 };
 
+// Asks the kernel to back the whole huge pages inside [p, p + bytes) with huge pages where it
+// can. Only whole huge pages are named, so no other allocation shares them. A large array's
+// first writes are otherwise mostly page faults, 4 KiB at a time.
+void AdviseHugePages(void* p, std::size_t bytes);
+
 namespace detail {
 void* MapPages(std::size_t bytes);
 void UnmapPages(void* p, std::size_t bytes);
-// Asks for huge pages over the whole pages inside [p, p + bytes) (large vectors' storage).
-void AdviseHugePages(void* p, std::size_t bytes);
 // Has the system back the pages of [p, p + bytes), inside one mapping, with memory now, without
 // changing what they hold: another thread can pay the zero-fill of fresh pages ahead of the
 // one that writes them. False when the system cannot.

@@ -1,7 +1,5 @@
 #include "PictureRenderer.h"
 
-#include <sys/mman.h>
-
 #include <QPainter>
 #include <algorithm>
 #include <atomic>
@@ -18,6 +16,7 @@
 #include "LatticeGeometry.h"
 #include "LatticePainter.h"
 #include "MemoryProbe.h"
+#include "PageBuffer.h"
 #include "QPainterSurface.h"
 #include "StampSurface.h"
 #include "StatusReporter.h"
@@ -44,23 +43,6 @@ bool FitsAt(std::int64_t w, std::int64_t h, int bitsPerPixel, std::uint64_t rese
     return MemoryProbe::Fits(BytesAt(w, h, bitsPerPixel) + reserved);
 }
 
-// Asks the kernel to back a fresh image's pixels with huge pages where it can. A large
-// picture's first writes are mostly page faults, 4 KiB at a time; in 2 MiB pages filling a
-// picture of 10^8 pixels takes less than half the time. Only whole huge pages inside the
-// image are named, so no other allocation shares them.
-void AdviseHugePages(QImage& image) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(image.bits());
-    const std::uintptr_t end = begin + static_cast<std::uintptr_t>(image.sizeInBytes());
-    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t last = end & ~(kHuge - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)image;
-#endif
-}
-
 }  // namespace
 
 QImage PictureRenderer::Allocate(int w, int h) {
@@ -69,7 +51,8 @@ QImage PictureRenderer::Allocate(int w, int h) {
         if (!FitsAt(w, h, bits)) continue;
         QImage image(w, h, format);
         if (image.isNull()) continue;
-        AdviseHugePages(image);
+        // In 2 MiB pages, filling a picture of 10^8 pixels takes less than half the time.
+        AdviseHugePages(image.bits(), static_cast<std::size_t>(image.sizeInBytes()));
         return image;
     }
     return {};
