@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -44,8 +43,7 @@ class SweepRealisation {
 
     const SweepLattice& lattice_;
     const std::vector<std::int64_t>& limits_;
-    int shift_ = 0;                   // bucket = word >> shift_
-    PageBuffer<std::uint64_t> keys_;  // word << 32 | position, grouped by bucket
+    PageBuffer<std::uint64_t> keys_;  // word << 32 | position, grouped by chunk
     bool wide_ = false;
     PageBuffer<std::int32_t> parent32_;  // the union-find forest, one of the two
     PageBuffer<std::int64_t> parent64_;
