@@ -191,7 +191,9 @@ SweepRealisation::SweepRealisation(const SweepLattice& lattice,
     bounds_.erase(std::unique(bounds_.begin(), bounds_.end()), bounds_.end());
     chunkEnd_.assign(bounds_.size(), 0);
     // first_[t]: the chunk of the smallest word whose top bits are t.
-    tableShift_ = 32 - std::clamp(static_cast<int>(std::bit_width(bounds_.size())) + 2, 8, 22);
+    // About 32 entries per chunk, so that few entries hold a bound and ChunkOf rarely steps
+    // more than once.
+    tableShift_ = 32 - std::clamp(static_cast<int>(std::bit_width(bounds_.size())) + 5, 8, 22);
     first_.resize(std::size_t{1} << (32 - tableShift_));
     std::uint32_t c = 0;
     for (std::uint64_t t = 0; t < first_.size(); ++t) {

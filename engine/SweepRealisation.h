@@ -53,6 +53,7 @@ class SweepRealisation {
     int tableShift_ = 0;
     std::uint32_t ChunkOf(std::uint32_t word) const {
         std::uint32_t c = first_[word >> tableShift_];
+        c += bounds_[c] < word;  // without a branch: the one step most words need or not
         while (bounds_[c] < word) ++c;
         return c;
     }
