@@ -20,7 +20,7 @@ constexpr std::uint32_t kAhead = 16;
 constexpr int kFineBits = 6;
 
 // The clusters of one realisation as a union-find forest over the points (union by size,
-// path halving). parent[i] >= 0 is i's parent; a root holds -(size * 16 + edges), where edges
+// path compression). parent[i] >= 0 is i's parent; a root holds -(size * 16 + edges), where edges
 // are the lattice edges its cluster touches, so a union reads and writes only the two roots;
 // a site not yet open holds kClosed. W is wide enough for the lattice: size * 16 + 15 fits.
 template <typename W>
@@ -121,16 +121,17 @@ class Forest {
         return -static_cast<W>(size << 4 | edges);
     }
 
+    // The root of i's cluster; every point on the way is then pointed straight at it (full
+    // compression, which measured faster here than path halving).
     W Find(W i) {
-        for (;;) {
-            const W p = parent_[i];
-            if (p < 0) return i;
-            const W g = parent_[p];
-            if (g < 0) return p;
+        W r = i;
+        for (W p = parent_[r]; p >= 0; p = parent_[r]) r = p;
+        for (W p = parent_[i]; p != r && p >= 0; p = parent_[i]) {
             if (recording_) log_.insert(log_.end(), {i, p});
-            parent_[i] = g;  // path halving
-            i = g;
+            parent_[i] = r;
+            i = p;
         }
+        return r;
     }
 
     // Joins two different roots; returns the root of the joined cluster.

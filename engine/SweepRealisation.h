@@ -12,7 +12,7 @@ namespace zorvi {
 
 // One realisation of a sweep at a time, Newman-Ziff style: the elements are opened one by one
 // in increasing order of their random word (ties by position), clusters are tracked with a
-// union-find (union by size, path halving), and the state is taken at every p of the grid as
+// union-find (union by size, path compression), and the state is taken at every p of the grid as
 // soon as the next word would no longer open at that p. A run at p opens exactly the
 // elements with word <= floor(p * 2^32), so each state is that of a run with the same seed.
 //
