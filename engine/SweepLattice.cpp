@@ -26,6 +26,10 @@ SweepLattice::SweepLattice(LatticeKind kind, std::int32_t n, bool bonds) : layou
                                 [&](std::int32_t nx, std::int32_t) { up.dx[up.count++] = nx - x; });
         }
     }
+    straight_ = true;
+    for (const auto& reaches : {down_, up_})
+        for (const auto& row : reaches)
+            for (const Reach& r : row) straight_ = straight_ && r.count == 1 && r.dx[0] == 0;
     width_ = static_cast<std::uint32_t>(layout_.RowWidth());
     top_ = static_cast<std::uint32_t>(n);
     horizontal_ = static_cast<std::uint32_t>(layout_.HorizontalPerRow());

@@ -38,12 +38,21 @@ class SweepLattice {
         return !holePoints_.empty() && ((holePoints_[point >> 6] >> (point & 63)) & 1u);
     }
 
-    std::uint8_t EdgeFlags(std::uint32_t point) const {
+    // A point's column and row.
+    struct Place {
+        std::uint32_t x = 0, y = 0;
+    };
+    Place PlaceOf(std::uint32_t point) const {
         const std::uint32_t y = byWidth_.Divide(point);
-        const std::uint32_t x = point - y * width_;
-        return static_cast<std::uint8_t>((y == 0 ? kBottom : 0) | (y == top_ ? kTop : 0) |
-                                         (x == 0 ? kLeft : 0) | (x == width_ - 1 ? kRight : 0));
+        return {point - y * width_, y};
     }
+
+    std::uint8_t EdgeFlags(Place at) const {
+        return static_cast<std::uint8_t>((at.y == 0 ? kBottom : 0) | (at.y == top_ ? kTop : 0) |
+                                         (at.x == 0 ? kLeft : 0) |
+                                         (at.x == width_ - 1 ? kRight : 0));
+    }
+    std::uint8_t EdgeFlags(std::uint32_t point) const { return EdgeFlags(PlaceOf(point)); }
 
     // The two points a bond joins.
     void BondEnds(std::uint32_t bond, std::uint32_t& a, std::uint32_t& b) const {
@@ -61,14 +70,19 @@ class SweepLattice {
         b = (y + 1) * width_ + static_cast<std::uint32_t>(links.Upper(r));
     }
 
-    // Calls f(neighbour) for every neighbour site of site s, as the labelling joins them.
+    // Calls f(neighbour) for every neighbour site of site s, which lies at the given place,
+    // as the labelling joins them.
     template <typename F>
-    void ForEachNeighbour(std::uint32_t s, F&& f) const {
+    void ForEachNeighbour(std::uint32_t s, Place at, F&& f) const {
         const std::uint32_t w = width_;
-        const std::uint32_t y = byWidth_.Divide(s);
-        const std::uint32_t x = s - y * w;
+        const std::uint32_t x = at.x, y = at.y;
         if (x > 0) f(s - 1);
         if (x + 1 < w) f(s + 1);
+        if (straight_) {
+            if (y > 0) f(s - w);
+            if (y < top_) f(s + w);
+            return;
+        }
         auto linked = [&](const Reach& r, std::uint32_t row) {
             for (std::uint32_t k = 0; k < r.count; ++k)
                 if (x + static_cast<std::uint32_t>(r.dx[k]) < w)  // also catches x + dx < 0
@@ -88,6 +102,7 @@ class SweepLattice {
         std::array<std::int32_t, 2> dx{};
     };
     std::array<std::array<Reach, 2>, 2> down_{}, up_{};
+    bool straight_ = false;  // every point is linked to the one straight below and above
     std::uint32_t width_ = 0;
     std::uint32_t top_ = 0;
     std::uint32_t horizontal_ = 1;

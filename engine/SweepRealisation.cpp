@@ -53,14 +53,17 @@ class Forest {
             if (ra != rb) Unite(ra, rb);
             return;
         }
-        parent_[element] = Root(1, lattice_.EdgeFlags(element));
+        const SweepLattice::Place at = lattice_.PlaceOf(element);
+        parent_[element] = Root(1, lattice_.EdgeFlags(at));
         ++clusters_;
         ++squares_;
         largest_ = std::max<std::uint64_t>(largest_, 1);
         // The new site's root is carried along, so only the neighbours are looked up.
         W root = static_cast<W>(element);
-        lattice_.ForEachNeighbour(element, [&](std::uint32_t nb) {
-            if (parent_[nb] == kClosed) return;
+        lattice_.ForEachNeighbour(element, at, [&](std::uint32_t nb) {
+            // A closed neighbour, or one right below the root reached so far, adds nothing.
+            const W word = parent_[nb];
+            if ((word == kClosed) | (word == root)) return;
             const W other = Find(static_cast<W>(nb));
             if (other != root) root = Unite(root, other);
         });
@@ -157,8 +160,8 @@ class Forest {
     void NoteSpanning(std::uint8_t edges) {
         constexpr std::uint8_t kTb = SweepLattice::kBottom | SweepLattice::kTop;
         constexpr std::uint8_t kLr = SweepLattice::kLeft | SweepLattice::kRight;
-        spanTb_ = spanTb_ || (edges & kTb) == kTb;
-        spanLr_ = spanLr_ || (edges & kLr) == kLr;
+        spanTb_ |= (edges & kTb) == kTb;
+        spanLr_ |= (edges & kLr) == kLr;
     }
 
     struct Tally {
