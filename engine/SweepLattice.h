@@ -48,6 +48,8 @@ class SweepLattice {
     }
 
     std::uint8_t EdgeFlags(Place at) const {
+        // Most points lie on no edge: one test each for the first or last row and column.
+        if (at.y - 1 < top_ - 1 && at.x - 1 < width_ - 2) return 0;
         return static_cast<std::uint8_t>((at.y == 0 ? kBottom : 0) | (at.y == top_ ? kTop : 0) |
                                          (at.x == 0 ? kLeft : 0) |
                                          (at.x == width_ - 1 ? kRight : 0));
