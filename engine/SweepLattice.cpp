@@ -40,6 +40,7 @@ SweepLattice::SweepLattice(LatticeKind kind, std::int32_t n, bool bonds) : layou
     byCross_ = Divisor(crossPerRow_);
     points_ = LatticeLayout::SiteCount(kind, n);
     sites_ = points_;
+    openable_ = layout_.Count();
     if (kind != kCarpet) return;
 
     // The carpet: a site in a hole is removed, and so is a bond with an end point in one.
@@ -56,13 +57,17 @@ SweepLattice::SweepLattice(LatticeKind kind, std::int32_t n, bool bonds) : layou
     }
     if (!bonds) {
         holes_ = std::move(inHole);
+        openable_ = sites_;
         return;
     }
     holePoints_ = std::move(inHole);
     for (std::int64_t i = 0; i < count; ++i) {
         std::uint32_t a = 0, b = 0;
         BondEnds(static_cast<std::uint32_t>(i), a, b);
-        if (IsHolePoint(a) || IsHolePoint(b)) SetBit(holes_, i);
+        if (IsHolePoint(a) || IsHolePoint(b)) {
+            SetBit(holes_, i);
+            --openable_;
+        }
     }
 }
 

@@ -30,6 +30,8 @@ class SweepLattice {
     std::int64_t Points() const { return points_; }
     // Sites that take part in the statistics: the points outside the carpet holes.
     std::int64_t Sites() const { return sites_; }
+    // Elements that can open: those outside the carpet holes.
+    std::int64_t Openable() const { return openable_; }
     bool HasHoles() const { return !holes_.empty(); }
     bool IsHole(std::uint32_t element) const {
         return (holes_[element >> 6] >> (element & 63)) & 1u;
@@ -113,6 +115,7 @@ class SweepLattice {
     Divisor byWidth_, byHorizontal_, byCross_;  // the three row lengths above
     std::int64_t points_ = 0;
     std::int64_t sites_ = 0;
+    std::int64_t openable_ = 0;
     std::vector<std::uint64_t> holes_;       // a bit per element, carpet only
     std::vector<std::uint64_t> holePoints_;  // a bit per point, carpet bonds only
 };

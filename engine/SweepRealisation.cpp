@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <limits>
 
 #include "RandomSource.h"
@@ -184,7 +185,7 @@ class Forest {
 }  // namespace
 
 SweepRealisation::SweepRealisation(const SweepLattice& lattice,
-                                   const std::vector<std::int64_t>& limits)
+                                   const std::vector<std::int64_t>& limits, SweepRoom room)
     : lattice_(lattice), limits_(limits), wide_(Wide(lattice)) {
     // The chunk bounds: every limit of the grid, and every 1/64 of the words.
     for (std::uint64_t k = 1; k <= (std::uint64_t{1} << kFineBits); ++k)
@@ -193,7 +194,27 @@ SweepRealisation::SweepRealisation(const SweepLattice& lattice,
         if (l >= 0) bounds_.push_back(static_cast<std::uint32_t>(l));
     std::sort(bounds_.begin(), bounds_.end());
     bounds_.erase(std::unique(bounds_.begin(), bounds_.end()), bounds_.end());
+    chunkBegin_.assign(bounds_.size(), 0);
     chunkEnd_.assign(bounds_.size(), 0);
+    // The room of every chunk, unless the margins would add too much, as on small lattices.
+    // A chunk's number of elements is binomial.
+    const auto elements = static_cast<std::uint64_t>(lattice.Elements());
+    const auto openable = static_cast<double>(lattice.Openable());
+    const double most = static_cast<double>(elements) * (1.0 + room.maxExtra);
+    double start = 0;
+    std::uint64_t from = 0;
+    for (const std::uint32_t b : bounds_) {
+        const double share = static_cast<double>(b + std::uint64_t{1} - from) / 4294967296.0;
+        const double mean = openable * share;
+        room_.push_back(static_cast<std::uint32_t>(start));
+        start += std::max(
+            0.0, std::ceil(mean + room.sigmas * std::sqrt(mean * (1.0 - share)) + room.pad));
+        from = b + std::uint64_t{1};
+        if (start > most) break;
+    }
+    room_.push_back(static_cast<std::uint32_t>(start));
+    if (start > most) room_.clear();
+    keyCount_ = std::max(elements, room_.empty() ? 0 : static_cast<std::uint64_t>(start));
     // first_[t]: the chunk of the smallest word whose top bits are t.
     // About 32 entries per chunk, so that few entries hold a bound and ChunkOf rarely steps
     // more than once.
@@ -215,50 +236,69 @@ std::uint64_t SweepRealisation::BytesNeeded(const SweepLattice& lattice) {
     const auto elements = static_cast<std::uint64_t>(lattice.Elements());
     const auto points = static_cast<std::uint64_t>(lattice.Points());
     const std::uint64_t word = Wide(lattice) ? 8 : 4;
-    // The undo log holds two words per parent word written in one chunk, about 1/64 of the
-    // elements.
-    return elements * sizeof(std::uint64_t) + points * word + (elements >> kFineBits) * 4 * word +
-           kBlock * sizeof(std::uint32_t);
+    // The keys have room for up to 1/8 more than the elements; the undo log holds two words
+    // per parent word written in one chunk, about 1/64 of the elements.
+    return (elements + elements / 8 + 1) * sizeof(std::uint64_t) + points * word +
+           (elements >> kFineBits) * 4 * word + kBlock * sizeof(std::uint32_t);
 }
 
 bool SweepRealisation::Allocate() {
-    const auto elements = static_cast<std::size_t>(lattice_.Elements());
     const auto points = static_cast<std::size_t>(lattice_.Points());
-    if (!keys_.Allocate(elements)) return false;
+    if (!keys_.Allocate(static_cast<std::size_t>(keyCount_))) return false;
     return wide_ ? parent64_.Allocate(points) : parent32_.Allocate(points);
 }
 
 void SweepRealisation::Scatter(std::uint32_t seed) {
-    RandomSource first;
-    first.Seed(seed);
-    RandomSource second = first;  // the same stream again, without a second warm-up
+    RandomSource random;
+    random.Seed(seed);
+    counted_ = room_.empty();
+    if (!counted_) {
+        RandomSource again = random;
+        std::copy(room_.begin(), room_.end() - 1, chunkBegin_.begin());
+        chunkEnd_ = chunkBegin_;
+        if (Place<true>(again)) return;
+        counted_ = true;
+    }
+    // Count first, then place each chunk right after the one before.
+    RandomSource counting = random;
     const auto count = static_cast<std::uint32_t>(lattice_.Elements());
     const bool holes = lattice_.HasHoles();
     std::uint32_t words[kBlock];
     std::fill(chunkEnd_.begin(), chunkEnd_.end(), 0u);
     for (std::uint32_t i = 0; i < count; i += kBlock) {
         const std::uint32_t m = std::min<std::uint32_t>(kBlock, count - i);
-        first.Fill(words, m);
+        counting.Fill(words, m);
         for (std::uint32_t k = 0; k < m; ++k)
             if (!holes || !lattice_.IsHole(i + k)) ++chunkEnd_[ChunkOf(words[k])];
     }
-    // Start of every chunk; placing the keys moves each to the end of its chunk. They are
-    // placed in the order of their positions.
     std::uint32_t sum = 0;
-    for (auto& b : chunkEnd_) {
-        const std::uint32_t c = b;
-        b = sum;
-        sum += c;
+    for (std::size_t c = 0; c < chunkEnd_.size(); ++c) {
+        chunkBegin_[c] = sum;
+        sum += chunkEnd_[c];
+        chunkEnd_[c] = chunkBegin_[c];
     }
+    Place<false>(random);
+}
+
+template <bool Planned>
+bool SweepRealisation::Place(RandomSource& random) {
+    const auto count = static_cast<std::uint32_t>(lattice_.Elements());
+    const bool holes = lattice_.HasHoles();
+    const std::uint32_t* room = room_.data() + 1;  // where the next chunk's room starts
+    std::uint32_t words[kBlock];
     std::uint64_t* keys = keys_.data();
+    // The keys are placed in the order of their positions.
     for (std::uint32_t i = 0; i < count; i += kBlock) {
         const std::uint32_t m = std::min<std::uint32_t>(kBlock, count - i);
-        second.Fill(words, m);
+        random.Fill(words, m);
         for (std::uint32_t k = 0; k < m; ++k) {
             if (holes && lattice_.IsHole(i + k)) continue;
-            keys[chunkEnd_[ChunkOf(words[k])]++] = (std::uint64_t{words[k]} << 32) | (i + k);
+            const std::uint32_t c = ChunkOf(words[k]);
+            if (Planned && chunkEnd_[c] == room[c]) return false;
+            keys[chunkEnd_[c]++] = (std::uint64_t{words[k]} << 32) | (i + k);
         }
     }
+    return true;
 }
 
 bool SweepRealisation::Run(std::uint32_t seed, SweepTotals& totals,
@@ -285,22 +325,20 @@ bool SweepRealisation::Walk(W* parent, SweepTotals& totals, const std::atomic<bo
     bool spanned = false;
     std::uint32_t thresholdWord = 0;
     std::uint64_t* keys = keys_.data();
-    const auto count = static_cast<std::uint32_t>(chunkEnd_.back());
-    auto open = [&](std::uint32_t k) {
-        if (k + kAhead < count) forest.Prefetch(static_cast<std::uint32_t>(keys[k + kAhead]));
+    auto open = [&](std::uint32_t k, std::uint32_t end) {
+        if (k + kAhead < end) forest.Prefetch(static_cast<std::uint32_t>(keys[k + kAhead]));
         forest.Open(static_cast<std::uint32_t>(keys[k]));
     };
     // A chunk holds the elements between two bounds in the order of their positions, so its
     // unions sweep through memory instead of jumping about; the states at the bounds do not
     // depend on the order within a chunk. The order matters only for the threshold: the chunk
     // where top and bottom first join is undone and opened again in the order of its words.
-    std::uint32_t begin = 0;
     std::uint32_t sinceCheck = 0;
     for (std::size_t c = 0; c < chunkEnd_.size(); ++c) {
         if (states.size() == grid && spanned) break;
-        const std::uint32_t end = chunkEnd_[c];
+        const std::uint32_t begin = chunkBegin_[c], end = chunkEnd_[c];
         if (!spanned) forest.Record();
-        for (std::uint32_t k = begin; k < end; ++k) open(k);
+        for (std::uint32_t k = begin; k < end; ++k) open(k, end);
         if (!spanned && forest.SpansTopBottom()) {
             forest.Undo(keys + begin, keys + end);
             forest.StopRecording();
@@ -308,14 +346,13 @@ bool SweepRealisation::Walk(W* parent, SweepTotals& totals, const std::atomic<bo
             std::uint32_t k = begin;
             while (k < end && !forest.SpansTopBottom()) {
                 thresholdWord = static_cast<std::uint32_t>(keys[k] >> 32);
-                open(k++);
+                open(k++, end);
             }
             spanned = true;
-            while (k < end) open(k++);
+            while (k < end) open(k++, end);
         }
         take(bounds_[c]);
         sinceCheck += end - begin;
-        begin = end;
         if (sinceCheck >= kCancelStride) {
             sinceCheck = 0;
             if (cancel.load(std::memory_order_relaxed)) return false;

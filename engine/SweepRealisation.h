@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PageBuffer.h"
+#include "RandomSource.h"
 #include "SweepLattice.h"
 #include "SweepTotals.h"
 
@@ -17,12 +18,25 @@ namespace zorvi {
 // elements with word <= floor(p * 2^32), so each state is that of a run with the same seed.
 //
 // The elements are sorted into chunks between the grid's limits (and finer bounds), each in
-// the order of positions; the words are drawn twice from the same seed (counting, then
-// placing), so they are never stored apart from the sort keys.
+// the order of positions. Every chunk has room planned for its expected number of elements and
+// a wide margin, so the keys go to their chunks in one pass; should a chunk overflow, or the
+// margins not pay on a small lattice, the words are drawn again from the same seed and the
+// elements counted before they are placed. The words are never stored apart from the keys.
+//
+// How much room every chunk gets: its expected number of elements, sigmas standard deviations
+// of that number and pad more. With the defaults a chunk overflows about once in 10^9. The room
+// is planned only while the margins add at most maxExtra times the elements.
+struct SweepRoom {
+    double sigmas = 6.0;
+    double pad = 16.0;
+    double maxExtra = 0.125;
+};
+
 class SweepRealisation {
   public:
     // limits[j]: the largest word that opens at the j-th p of the grid, or -1.
-    SweepRealisation(const SweepLattice& lattice, const std::vector<std::int64_t>& limits);
+    SweepRealisation(const SweepLattice& lattice, const std::vector<std::int64_t>& limits,
+                     SweepRoom room = {});
 
     // Takes the buffers; false when the memory cannot be had.
     bool Allocate();
@@ -30,13 +44,20 @@ class SweepRealisation {
     // was set before it finished; totals are then left as they were.
     bool Run(std::uint32_t seed, SweepTotals& totals, const std::atomic<bool>& cancel);
 
-    // Bytes held by one realisation per element of the lattice.
+    // Bytes held by one realisation per element of the lattice, with the default room.
     static std::uint64_t BytesNeeded(const SweepLattice& lattice);
+    // Whether the last realisation counted its elements before placing them: no room was
+    // planned, or a chunk overflowed its room.
+    bool Counted() const { return counted_; }
 
   private:
     // Whether the lattice needs 64-bit parent words.
     static bool Wide(const SweepLattice& lattice);
     void Scatter(std::uint32_t seed);
+    // Draws the words and puts the keys at the ends of their chunks, from chunkEnd_ on. With
+    // Planned, false as soon as a chunk has no room left.
+    template <bool Planned>
+    bool Place(RandomSource& random);
     // Opens the elements in order and adds the states to totals.
     template <typename W>
     bool Walk(W* parent, SweepTotals& totals, const std::atomic<bool>& cancel);
@@ -47,9 +68,13 @@ class SweepRealisation {
     bool wide_ = false;
     PageBuffer<std::int32_t> parent32_;  // the union-find forest, one of the two
     PageBuffer<std::int64_t> parent64_;
-    std::vector<std::uint32_t> bounds_;    // the largest word of every chunk, ascending
-    std::vector<std::uint32_t> chunkEnd_;  // where each chunk's keys end
-    std::vector<std::uint32_t> first_;     // the first chunk a word's top bits can be in
+    std::vector<std::uint32_t> bounds_;      // the largest word of every chunk, ascending
+    std::vector<std::uint32_t> chunkBegin_;  // where each chunk's keys start
+    std::vector<std::uint32_t> chunkEnd_;    // where each chunk's keys end
+    std::vector<std::uint32_t> room_;  // the planned start of every chunk and the end; or empty
+    std::uint64_t keyCount_ = 0;       // keys held
+    bool counted_ = false;
+    std::vector<std::uint32_t> first_;  // the first chunk a word's top bits can be in
     int tableShift_ = 0;
     std::uint32_t ChunkOf(std::uint32_t word) const {
         std::uint32_t c = first_[word >> tableShift_];

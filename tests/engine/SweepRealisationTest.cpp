@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <limits>
+#include <vector>
+
+#include "Lattice.h"
+#include "SweepLattice.h"
+#include "SweepRealisation.h"
+#include "SweepSettings.h"
+#include "SweepTotals.h"
+
+using namespace zorvi;
+
+namespace {
+
+// The totals of a few realisations, and whether every one (all) or any one counted its
+// elements before placing them.
+struct Outcome {
+    std::vector<std::uint64_t> totals;
+    bool allCounted = true, anyCounted = false;
+};
+
+Outcome Realisations(const SweepLattice& lattice, const std::vector<double>& grid, SweepRoom room) {
+    std::vector<std::int64_t> limits;
+    for (double p : grid) limits.push_back(Lattice::OpenLimit(p));
+    SweepRealisation realisation(lattice, limits, room);
+    EXPECT_TRUE(realisation.Allocate());
+    SweepTotals totals(grid.size());
+    const std::atomic<bool> cancel{false};
+    Outcome out;
+    for (std::uint32_t seed = 4294967290u; seed != 30; ++seed) {  // wraps: 36 seeds
+        EXPECT_TRUE(realisation.Run(seed, totals, cancel));
+        out.allCounted = out.allCounted && realisation.Counted();
+        out.anyCounted = out.anyCounted || realisation.Counted();
+    }
+    out.totals = totals.Pack();
+    return out;
+}
+
+}  // namespace
+
+// The keys go to their chunks in one pass when every chunk has room, and are counted first
+// when there is no room planned or a chunk overflows part way through. Every way gives the
+// same totals, threshold included, on every lattice and kind, with and without carpet holes.
+TEST(SweepRealisation, OnePassAndCountingGiveTheSameTotals) {
+    constexpr double kAny = std::numeric_limits<double>::infinity();
+    const SweepRoom counting{6.0, 16.0, 0.0};  // the margins never pay: always counted
+    const SweepRoom wide{6.0, 16.0, kAny};     // room planned even on these small lattices
+    const SweepRoom tight{-1.0, 0.0, kAny};    // a chunk overflows in nearly every realisation
+    const SweepRoom close{3.0, 0.0, kAny};     // now and then, at times by one element only
+    struct Case {
+        LatticeKind kind;
+        int n;
+        bool bonds;
+    };
+    for (const Case c :
+         {Case{kSquare, 40, false}, Case{kCarpet, 27, true}, Case{kCarpet, 27, false},
+          Case{kTriangular, 25, true}, Case{kHoneycomb, 16, false}, Case{kHoneycomb, 12, true}})
+        for (const std::vector<double>& grid :
+             {SweepSettings::EvenGrid(101), std::vector<double>{0.5}}) {
+            SCOPED_TRACE(testing::Message() << "kind " << c.kind << " n " << c.n << " bonds "
+                                            << c.bonds << " grid " << grid.size());
+            const SweepLattice lattice(c.kind, c.n, c.bonds);
+            const Outcome counted = Realisations(lattice, grid, counting);
+            const Outcome onePass = Realisations(lattice, grid, wide);
+            const Outcome overflowed = Realisations(lattice, grid, tight);
+            const Outcome seldom = Realisations(lattice, grid, close);
+            EXPECT_TRUE(counted.allCounted);
+            EXPECT_FALSE(onePass.anyCounted);
+            EXPECT_TRUE(overflowed.anyCounted);
+            EXPECT_TRUE(seldom.anyCounted && !seldom.allCounted);
+            EXPECT_EQ(onePass.totals, counted.totals);
+            EXPECT_EQ(overflowed.totals, counted.totals);
+            EXPECT_EQ(seldom.totals, counted.totals);
+        }
+}
+
+// With the default room a large lattice places its keys in one pass; a small one counts.
+TEST(SweepRealisation, DefaultRoomIsPlannedOnLargeLatticesOnly) {
+    const std::vector<double> grid = SweepSettings::EvenGrid(101);
+    std::vector<std::int64_t> limits;
+    for (double p : grid) limits.push_back(Lattice::OpenLimit(p));
+    const std::atomic<bool> cancel{false};
+    for (const int n : {1000, 30}) {
+        const SweepLattice lattice(kSquare, n, false);
+        SweepRealisation realisation(lattice, limits);
+        ASSERT_TRUE(realisation.Allocate());
+        SweepTotals totals(grid.size());
+        ASSERT_TRUE(realisation.Run(7, totals, cancel));
+        EXPECT_EQ(realisation.Counted(), n == 30) << "n " << n;
+    }
+}
