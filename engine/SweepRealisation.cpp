@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "RandomSource.h"
 
@@ -21,16 +22,25 @@ constexpr std::uint32_t kAhead = 16;
 constexpr int kFineBits = 6;
 
 // The clusters of one realisation as a union-find forest over the points (union by size,
-// path compression). parent[i] >= 0 is i's parent; a root holds -(size * 16 + edges), where edges
-// are the lattice edges its cluster touches, so a union reads and writes only the two roots;
-// a site not yet open holds kClosed. W is wide enough for the lattice: size * 16 + 15 fits.
+// path compression), a 32-bit word per point. A root's word holds size * 16 + edges, where
+// edges are the lattice edges its cluster touches, so a union reads and writes only the two
+// roots; a site not yet open holds kClosed.
+// - W signed, while size * 16 + 15 fits in 31 bits: a word >= 0 is the point's parent, a root
+//   holds -(size * 16 + edges).
+// - W unsigned, for the largest lattices: a word below the number of points is the point's
+//   parent, a root holds that number plus size * 16 + edges. Every word fits while 17 words
+//   per point do not exceed 2^32.
 template <typename W>
 class Forest {
   public:
-    static constexpr W kClosed = std::numeric_limits<W>::min();
+    static constexpr W kClosed =
+        std::is_signed_v<W> ? std::numeric_limits<W>::min() : std::numeric_limits<W>::max();
 
     Forest(W* parent, const SweepLattice& lattice, std::vector<W>& log)
-        : parent_(parent), lattice_(lattice), log_(log) {}
+        : parent_(parent),
+          lattice_(lattice),
+          log_(log),
+          base_(static_cast<std::uint64_t>(lattice.Points())) {}
 
     void Reset() {
         const auto points = static_cast<std::size_t>(lattice_.Points());
@@ -121,16 +131,33 @@ class Forest {
     }
 
   private:
-    static W Root(std::uint64_t size, std::uint8_t edges) {
-        return -static_cast<W>(size << 4 | edges);
+    W Root(std::uint64_t size, std::uint8_t edges) const {
+        if constexpr (std::is_signed_v<W>)
+            return -static_cast<W>(size << 4 | edges);
+        else
+            return static_cast<W>(base_ + (size << 4 | edges));
+    }
+    // Whether word v links to a parent, that is, its point is not a root.
+    bool Linked(W v) const {
+        if constexpr (std::is_signed_v<W>)
+            return v >= 0;
+        else
+            return v < base_;
+    }
+    // A root's size * 16 + edges.
+    std::uint64_t Info(W v) const {
+        if constexpr (std::is_signed_v<W>)
+            return static_cast<std::uint64_t>(-static_cast<std::int64_t>(v));
+        else
+            return v - base_;
     }
 
     // The root of i's cluster; every point on the way is then pointed straight at it (full
     // compression, which measured faster here than path halving).
     W Find(W i) {
         W r = i;
-        for (W p = parent_[r]; p >= 0; p = parent_[r]) r = p;
-        for (W p = parent_[i]; p != r && p >= 0; p = parent_[i]) {
+        for (W p = parent_[r]; Linked(p); p = parent_[r]) r = p;
+        for (W p = parent_[i]; p != r && Linked(p); p = parent_[i]) {
             if (recording_) log_.insert(log_.end(), {i, p});
             parent_[i] = r;
             i = p;
@@ -140,8 +167,7 @@ class Forest {
 
     // Joins two different roots; returns the root of the joined cluster.
     W Unite(W a, W b) {
-        const auto ia = static_cast<std::uint64_t>(-parent_[a]);
-        const auto ib = static_cast<std::uint64_t>(-parent_[b]);
+        const std::uint64_t ia = Info(parent_[a]), ib = Info(parent_[b]);
         std::uint64_t sa = ia >> 4, sb = ib >> 4;
         if (sa < sb) {
             std::swap(a, b);
@@ -173,6 +199,9 @@ class Forest {
     W* parent_;
     const SweepLattice& lattice_;
     std::vector<W>& log_;  // the recorded writes: a point and its old word each
+    // The number of points, the least word a root holds when W is unsigned. Not a W, so that
+    // writes through parent_ cannot alias it.
+    std::uint64_t base_;
     bool recording_ = false;
     Tally saved_{};
     std::uint64_t clusters_ = 0;
@@ -186,7 +215,7 @@ class Forest {
 
 SweepRealisation::SweepRealisation(const SweepLattice& lattice,
                                    const std::vector<std::int64_t>& limits, SweepRoom room)
-    : lattice_(lattice), limits_(limits), wide_(Wide(lattice)) {
+    : lattice_(lattice), limits_(limits), offset_(room.offsetWords || !Signed(lattice)) {
     // The chunk bounds: every limit of the grid, and every 1/64 of the words.
     for (std::uint64_t k = 1; k <= (std::uint64_t{1} << kFineBits); ++k)
         bounds_.push_back(static_cast<std::uint32_t>((k << (32 - kFineBits)) - 1));
@@ -227,15 +256,15 @@ SweepRealisation::SweepRealisation(const SweepLattice& lattice,
     }
 }
 
-bool SweepRealisation::Wide(const SweepLattice& lattice) {
-    // A root keeps its cluster's size times 16 plus its edges in a parent word.
-    return lattice.Points() >= (std::int64_t{1} << 27);
+bool SweepRealisation::Signed(const SweepLattice& lattice) {
+    // A root keeps its cluster's size times 16 plus its edges in 31 bits.
+    return lattice.Points() < (std::int64_t{1} << 27);
 }
 
 std::uint64_t SweepRealisation::BytesNeeded(const SweepLattice& lattice) {
     const auto elements = static_cast<std::uint64_t>(lattice.Elements());
     const auto points = static_cast<std::uint64_t>(lattice.Points());
-    const std::uint64_t word = Wide(lattice) ? 8 : 4;
+    const std::uint64_t word = sizeof(std::uint32_t);
     // The keys have room for up to 1/8 more than the elements; the undo log holds two words
     // per parent word written in one chunk, about 1/64 of the elements.
     return (elements + elements / 8 + 1) * sizeof(std::uint64_t) + points * word +
@@ -245,7 +274,10 @@ std::uint64_t SweepRealisation::BytesNeeded(const SweepLattice& lattice) {
 bool SweepRealisation::Allocate() {
     const auto points = static_cast<std::size_t>(lattice_.Points());
     if (!keys_.Allocate(static_cast<std::size_t>(keyCount_))) return false;
-    return wide_ ? parent64_.Allocate(points) : parent32_.Allocate(points);
+    // The unsigned words hold every lattice with 17 words per point within 2^32: the largest,
+    // the honeycomb at N = 10000, has about 2 * 10^8 points.
+    if (17 * static_cast<std::uint64_t>(points) + 16 > (std::uint64_t{1} << 32)) return false;
+    return parent_.Allocate(points);
 }
 
 void SweepRealisation::Scatter(std::uint32_t seed) {
@@ -304,8 +336,9 @@ bool SweepRealisation::Place(RandomSource& random) {
 bool SweepRealisation::Run(std::uint32_t seed, SweepTotals& totals,
                            const std::atomic<bool>& cancel) {
     Scatter(seed);
-    if (wide_) return Walk<std::int64_t>(parent64_.data(), totals, cancel);
-    return Walk<std::int32_t>(parent32_.data(), totals, cancel);
+    // The same words read either way: signed and unsigned 32-bit integers may alias.
+    if (offset_) return Walk<std::uint32_t>(parent_.data(), totals, cancel);
+    return Walk<std::int32_t>(reinterpret_cast<std::int32_t*>(parent_.data()), totals, cancel);
 }
 
 template <typename W>

@@ -30,6 +30,8 @@ struct SweepRoom {
     double sigmas = 6.0;
     double pad = 16.0;
     double maxExtra = 0.125;
+    // Unsigned parent words even where signed ones fit; only the largest lattices need them.
+    bool offsetWords = false;
 };
 
 class SweepRealisation {
@@ -51,8 +53,8 @@ class SweepRealisation {
     bool Counted() const { return counted_; }
 
   private:
-    // Whether the lattice needs 64-bit parent words.
-    static bool Wide(const SweepLattice& lattice);
+    // Whether the lattice's parent words can be signed (see the forest).
+    static bool Signed(const SweepLattice& lattice);
     void Scatter(std::uint32_t seed);
     // Draws the words and puts the keys at the ends of their chunks, from chunkEnd_ on. With
     // Planned, false as soon as a chunk has no room left.
@@ -64,10 +66,9 @@ class SweepRealisation {
 
     const SweepLattice& lattice_;
     const std::vector<std::int64_t>& limits_;
-    PageBuffer<std::uint64_t> keys_;  // word << 32 | position, grouped by chunk
-    bool wide_ = false;
-    PageBuffer<std::int32_t> parent32_;  // the union-find forest, one of the two
-    PageBuffer<std::int64_t> parent64_;
+    PageBuffer<std::uint64_t> keys_;         // word << 32 | position, grouped by chunk
+    bool offset_ = false;                    // the parent words are unsigned (see the forest)
+    PageBuffer<std::uint32_t> parent_;       // the union-find forest
     std::vector<std::uint32_t> bounds_;      // the largest word of every chunk, ascending
     std::vector<std::uint32_t> chunkBegin_;  // where each chunk's keys start
     std::vector<std::uint32_t> chunkEnd_;    // where each chunk's keys end

@@ -38,6 +38,18 @@ Outcome Realisations(const SweepLattice& lattice, const std::vector<double>& gri
     return out;
 }
 
+struct Case {
+    LatticeKind kind;
+    int n;
+    bool bonds;
+};
+const Case kCases[] = {{kSquare, 40, false},    {kCarpet, 27, true},     {kCarpet, 27, false},
+                       {kTriangular, 25, true}, {kHoneycomb, 16, false}, {kHoneycomb, 12, true}};
+
+std::vector<std::vector<double>> Grids() {
+    return {SweepSettings::EvenGrid(101), {0.5}};
+}
+
 }  // namespace
 
 // The keys go to their chunks in one pass when every chunk has room, and are counted first
@@ -49,16 +61,8 @@ TEST(SweepRealisation, OnePassAndCountingGiveTheSameTotals) {
     const SweepRoom wide{6.0, 16.0, kAny};     // room planned even on these small lattices
     const SweepRoom tight{-1.0, 0.0, kAny};    // a chunk overflows in nearly every realisation
     const SweepRoom close{3.0, 0.0, kAny};     // now and then, at times by one element only
-    struct Case {
-        LatticeKind kind;
-        int n;
-        bool bonds;
-    };
-    for (const Case c :
-         {Case{kSquare, 40, false}, Case{kCarpet, 27, true}, Case{kCarpet, 27, false},
-          Case{kTriangular, 25, true}, Case{kHoneycomb, 16, false}, Case{kHoneycomb, 12, true}})
-        for (const std::vector<double>& grid :
-             {SweepSettings::EvenGrid(101), std::vector<double>{0.5}}) {
+    for (const Case c : kCases)
+        for (const std::vector<double>& grid : Grids()) {
             SCOPED_TRACE(testing::Message() << "kind " << c.kind << " n " << c.n << " bonds "
                                             << c.bonds << " grid " << grid.size());
             const SweepLattice lattice(c.kind, c.n, c.bonds);
@@ -73,6 +77,21 @@ TEST(SweepRealisation, OnePassAndCountingGiveTheSameTotals) {
             EXPECT_EQ(onePass.totals, counted.totals);
             EXPECT_EQ(overflowed.totals, counted.totals);
             EXPECT_EQ(seldom.totals, counted.totals);
+        }
+}
+
+// The largest lattices keep their clusters in unsigned words (a root above the number of
+// points) where the others use signed ones (a root below zero): the same totals.
+TEST(SweepRealisation, UnsignedWordsGiveTheSameTotals) {
+    SweepRoom unsignedWords;
+    unsignedWords.offsetWords = true;
+    for (const Case c : kCases)
+        for (const std::vector<double>& grid : Grids()) {
+            SCOPED_TRACE(testing::Message() << "kind " << c.kind << " n " << c.n << " bonds "
+                                            << c.bonds << " grid " << grid.size());
+            const SweepLattice lattice(c.kind, c.n, c.bonds);
+            EXPECT_EQ(Realisations(lattice, grid, unsignedWords).totals,
+                      Realisations(lattice, grid, {}).totals);
         }
 }
 
