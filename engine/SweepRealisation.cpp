@@ -214,8 +214,8 @@ class Forest {
 }  // namespace
 
 SweepRealisation::SweepRealisation(const SweepLattice& lattice,
-                                   const std::vector<std::int64_t>& limits, SweepRoom room)
-    : lattice_(lattice), limits_(limits), offset_(room.offsetWords || !Signed(lattice)) {
+                                   const std::vector<std::int64_t>& limits, SweepTuning tuning)
+    : lattice_(lattice), limits_(limits), offset_(tuning.offsetWords || !Signed(lattice)) {
     // The chunk bounds: every limit of the grid, and every 1/64 of the words.
     for (std::uint64_t k = 1; k <= (std::uint64_t{1} << kFineBits); ++k)
         bounds_.push_back(static_cast<std::uint32_t>((k << (32 - kFineBits)) - 1));
@@ -229,7 +229,7 @@ SweepRealisation::SweepRealisation(const SweepLattice& lattice,
     // A chunk's number of elements is binomial.
     const auto elements = static_cast<std::uint64_t>(lattice.Elements());
     const auto openable = static_cast<double>(lattice.Openable());
-    const double most = static_cast<double>(elements) * (1.0 + room.maxExtra);
+    const double most = static_cast<double>(elements) * (1.0 + tuning.maxExtra);
     double start = 0;
     std::uint64_t from = 0;
     for (const std::uint32_t b : bounds_) {
@@ -237,7 +237,7 @@ SweepRealisation::SweepRealisation(const SweepLattice& lattice,
         const double mean = openable * share;
         room_.push_back(static_cast<std::uint32_t>(start));
         start += std::max(
-            0.0, std::ceil(mean + room.sigmas * std::sqrt(mean * (1.0 - share)) + room.pad));
+            0.0, std::ceil(mean + tuning.sigmas * std::sqrt(mean * (1.0 - share)) + tuning.pad));
         from = b + std::uint64_t{1};
         if (start > most) break;
     }

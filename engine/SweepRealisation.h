@@ -11,10 +11,22 @@
 
 namespace zorvi {
 
+// How a realisation lays out its memory. Every chunk of the sort gets room for its expected
+// number of elements, sigmas standard deviations of that number and pad more; with the
+// defaults a chunk overflows about once in 10^9. The room is planned only while the margins add
+// at most maxExtra times the elements. offsetWords: unsigned parent words even where signed
+// ones fit (only the largest lattices need them); for tests.
+struct SweepTuning {
+    double sigmas = 6.0;
+    double pad = 16.0;
+    double maxExtra = 0.125;
+    bool offsetWords = false;
+};
+
 // One realisation of a sweep at a time, Newman-Ziff style: the elements are opened one by one
 // in increasing order of their random word (ties by position), clusters are tracked with a
-// union-find (union by size, path compression), and the state is taken at every p of the grid as
-// soon as the next word would no longer open at that p. A run at p opens exactly the
+// union-find (union by size, path compression), and the state is taken at every p of the grid
+// as soon as the next word would no longer open at that p. A run at p opens exactly the
 // elements with word <= floor(p * 2^32), so each state is that of a run with the same seed.
 //
 // The elements are sorted into chunks between the grid's limits (and finer bounds), each in
@@ -22,23 +34,11 @@ namespace zorvi {
 // a wide margin, so the keys go to their chunks in one pass; should a chunk overflow, or the
 // margins not pay on a small lattice, the words are drawn again from the same seed and the
 // elements counted before they are placed. The words are never stored apart from the keys.
-//
-// How much room every chunk gets: its expected number of elements, sigmas standard deviations
-// of that number and pad more. With the defaults a chunk overflows about once in 10^9. The room
-// is planned only while the margins add at most maxExtra times the elements.
-struct SweepRoom {
-    double sigmas = 6.0;
-    double pad = 16.0;
-    double maxExtra = 0.125;
-    // Unsigned parent words even where signed ones fit; only the largest lattices need them.
-    bool offsetWords = false;
-};
-
 class SweepRealisation {
   public:
     // limits[j]: the largest word that opens at the j-th p of the grid, or -1.
     SweepRealisation(const SweepLattice& lattice, const std::vector<std::int64_t>& limits,
-                     SweepRoom room = {});
+                     SweepTuning tuning = {});
 
     // Takes the buffers; false when the memory cannot be had.
     bool Allocate();
@@ -46,7 +46,7 @@ class SweepRealisation {
     // was set before it finished; totals are then left as they were.
     bool Run(std::uint32_t seed, SweepTotals& totals, const std::atomic<bool>& cancel);
 
-    // Bytes held by one realisation per element of the lattice, with the default room.
+    // Bytes held by one realisation per element of the lattice, tuned by default.
     static std::uint64_t BytesNeeded(const SweepLattice& lattice);
     // Whether the last realisation counted its elements before placing them: no room was
     // planned, or a chunk overflowed its room.

@@ -21,10 +21,11 @@ struct Outcome {
     bool allCounted = true, anyCounted = false;
 };
 
-Outcome Realisations(const SweepLattice& lattice, const std::vector<double>& grid, SweepRoom room) {
+Outcome Realisations(const SweepLattice& lattice, const std::vector<double>& grid,
+                     SweepTuning tuning) {
     std::vector<std::int64_t> limits;
     for (double p : grid) limits.push_back(Lattice::OpenLimit(p));
-    SweepRealisation realisation(lattice, limits, room);
+    SweepRealisation realisation(lattice, limits, tuning);
     EXPECT_TRUE(realisation.Allocate());
     SweepTotals totals(grid.size());
     const std::atomic<bool> cancel{false};
@@ -57,10 +58,10 @@ std::vector<std::vector<double>> Grids() {
 // same totals, threshold included, on every lattice and kind, with and without carpet holes.
 TEST(SweepRealisation, OnePassAndCountingGiveTheSameTotals) {
     constexpr double kAny = std::numeric_limits<double>::infinity();
-    const SweepRoom counting{6.0, 16.0, 0.0};  // the margins never pay: always counted
-    const SweepRoom wide{6.0, 16.0, kAny};     // room planned even on these small lattices
-    const SweepRoom tight{-1.0, 0.0, kAny};    // a chunk overflows in nearly every realisation
-    const SweepRoom close{3.0, 0.0, kAny};     // now and then, at times by one element only
+    const SweepTuning counting{6.0, 16.0, 0.0};  // the margins never pay: always counted
+    const SweepTuning wide{6.0, 16.0, kAny};     // room planned even on these small lattices
+    const SweepTuning tight{-1.0, 0.0, kAny};    // a chunk overflows in nearly every realisation
+    const SweepTuning close{3.0, 0.0, kAny};     // now and then, at times by one element only
     for (const Case c : kCases)
         for (const std::vector<double>& grid : Grids()) {
             SCOPED_TRACE(testing::Message() << "kind " << c.kind << " n " << c.n << " bonds "
@@ -83,7 +84,7 @@ TEST(SweepRealisation, OnePassAndCountingGiveTheSameTotals) {
 // The largest lattices keep their clusters in unsigned words (a root above the number of
 // points) where the others use signed ones (a root below zero): the same totals.
 TEST(SweepRealisation, UnsignedWordsGiveTheSameTotals) {
-    SweepRoom unsignedWords;
+    SweepTuning unsignedWords;
     unsignedWords.offsetWords = true;
     for (const Case c : kCases)
         for (const std::vector<double>& grid : Grids()) {
