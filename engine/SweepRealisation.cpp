@@ -168,20 +168,19 @@ class Forest {
     // Joins two different roots; returns the root of the joined cluster.
     W Unite(W a, W b) {
         const std::uint64_t ia = Info(parent_[a]), ib = Info(parent_[b]);
-        std::uint64_t sa = ia >> 4, sb = ib >> 4;
-        if (sa < sb) {
-            std::swap(a, b);
-            std::swap(sa, sb);
-        }
+        const std::uint64_t sa = ia >> 4, sb = ib >> 4;
+        // The larger cluster's root stays a root; chosen without a branch.
+        const bool swap = sa < sb;
+        const W big = swap ? b : a, small = swap ? a : b;
         const auto edges = static_cast<std::uint8_t>((ia | ib) & 15u);
         if (recording_) log_.insert(log_.end(), {a, parent_[a], b, parent_[b]});
-        parent_[b] = a;
-        parent_[a] = Root(sa + sb, edges);
+        parent_[small] = big;
+        parent_[big] = Root(sa + sb, edges);
         squares_ += 2 * sa * sb;
         --clusters_;
         largest_ = std::max(largest_, sa + sb);
         NoteSpanning(edges);
-        return a;
+        return big;
     }
 
     void NoteSpanning(std::uint8_t edges) {
