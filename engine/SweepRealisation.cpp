@@ -292,16 +292,11 @@ void SweepRealisation::Scatter(std::uint32_t seed) {
     }
     // Count first, then place each chunk right after the one before.
     RandomSource counting = random;
-    const auto count = static_cast<std::uint32_t>(lattice_.Elements());
-    const bool holes = lattice_.HasHoles();
-    std::uint32_t words[kBlock];
     std::fill(chunkEnd_.begin(), chunkEnd_.end(), 0u);
-    for (std::uint32_t i = 0; i < count; i += kBlock) {
-        const std::uint32_t m = std::min<std::uint32_t>(kBlock, count - i);
-        counting.Fill(words, m);
-        for (std::uint32_t k = 0; k < m; ++k)
-            if (!holes || !lattice_.IsHole(i + k)) ++chunkEnd_[ChunkOf(words[k])];
-    }
+    EachWord(counting, [&](std::uint32_t, std::uint32_t word) {
+        ++chunkEnd_[ChunkOf(word)];
+        return true;
+    });
     std::uint32_t sum = 0;
     for (std::size_t c = 0; c < chunkEnd_.size(); ++c) {
         chunkBegin_[c] = sum;
@@ -311,25 +306,33 @@ void SweepRealisation::Scatter(std::uint32_t seed) {
     Place<false>(random);
 }
 
-template <bool Planned>
-bool SweepRealisation::Place(RandomSource& random) {
+template <typename F>
+bool SweepRealisation::EachWord(RandomSource& random, F&& f) const {
     const auto count = static_cast<std::uint32_t>(lattice_.Elements());
     const bool holes = lattice_.HasHoles();
-    const std::uint32_t* room = room_.data() + 1;  // where the next chunk's room starts
     std::uint32_t words[kBlock];
-    std::uint64_t* keys = keys_.data();
-    // The keys are placed in the order of their positions.
     for (std::uint32_t i = 0; i < count; i += kBlock) {
         const std::uint32_t m = std::min<std::uint32_t>(kBlock, count - i);
         random.Fill(words, m);
         for (std::uint32_t k = 0; k < m; ++k) {
             if (holes && lattice_.IsHole(i + k)) continue;
-            const std::uint32_t c = ChunkOf(words[k]);
-            if (Planned && chunkEnd_[c] == room[c]) return false;
-            keys[chunkEnd_[c]++] = (std::uint64_t{words[k]} << 32) | (i + k);
+            if (!f(i + k, words[k])) return false;
         }
     }
     return true;
+}
+
+template <bool Planned>
+bool SweepRealisation::Place(RandomSource& random) {
+    // Where the next chunk's room starts; there is no room without a plan.
+    const std::uint32_t* room = Planned ? room_.data() + 1 : nullptr;
+    std::uint64_t* keys = keys_.data();
+    return EachWord(random, [&, room, keys](std::uint32_t position, std::uint32_t word) {
+        const std::uint32_t c = ChunkOf(word);
+        if (Planned && chunkEnd_[c] == room[c]) return false;
+        keys[chunkEnd_[c]++] = (std::uint64_t{word} << 32) | position;
+        return true;
+    });
 }
 
 bool SweepRealisation::Run(std::uint32_t seed, SweepTotals& totals,

@@ -56,8 +56,12 @@ class SweepRealisation {
     // Whether the lattice's parent words can be signed (see the forest).
     static bool Signed(const SweepLattice& lattice);
     void Scatter(std::uint32_t seed);
-    // Draws the words and puts the keys at the ends of their chunks, from chunkEnd_ on. With
-    // Planned, false as soon as a chunk has no room left.
+    // Draws the words in the order of positions and calls f(position, word) for every element
+    // outside the carpet holes; false as soon as f returns false.
+    template <typename F>
+    bool EachWord(RandomSource& random, F&& f) const;
+    // Draws the words and puts the keys at the ends of their chunks, from chunkEnd_ on, in the
+    // order of positions. With Planned, false as soon as a chunk has no room left.
     template <bool Planned>
     bool Place(RandomSource& random);
     // Opens the elements in order and adds the states to totals.
