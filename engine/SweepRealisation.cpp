@@ -272,11 +272,10 @@ std::uint64_t SweepRealisation::BytesNeeded(const SweepLattice& lattice) {
 
 bool SweepRealisation::Allocate() {
     const auto points = static_cast<std::size_t>(lattice_.Points());
-    if (!keys_.Allocate(static_cast<std::size_t>(keyCount_))) return false;
     // The unsigned words hold every lattice with 17 words per point within 2^32: the largest,
     // the honeycomb at N = 10000, has about 2 * 10^8 points.
     if (17 * static_cast<std::uint64_t>(points) + 16 > (std::uint64_t{1} << 32)) return false;
-    return parent_.Allocate(points);
+    return keys_.Allocate(static_cast<std::size_t>(keyCount_)) && parent_.Allocate(points);
 }
 
 void SweepRealisation::Scatter(std::uint32_t seed) {
