@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include "CMainFrame.h"
-#include "CZorviApp.h"
-#include "CZorviDoc.h"
+#include "engine/document/CZorviDoc.h"
+#include "ui/CMainFrame.h"
+#include "ui/CZorviApp.h"
 
 namespace bench {
 

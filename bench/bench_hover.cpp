@@ -17,11 +17,11 @@
 
 #include "BenchTiming.h"
 #include "BenchWindow.h"
-#include "CMainFrame.h"
-#include "CZorviApp.h"
-#include "CZorviDoc.h"
-#include "CZorviView.h"
-#include "ClusterInspector.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/labelling/ClusterInspector.h"
+#include "ui/CMainFrame.h"
+#include "ui/CZorviApp.h"
+#include "ui/CZorviView.h"
 
 using namespace zorvi;
 

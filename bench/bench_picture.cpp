@@ -18,13 +18,13 @@
 #include <string>
 
 #include "BenchTiming.h"
-#include "CZorviDoc.h"
-#include "LatticeGeometry.h"
-#include "LatticePainter.h"
-#include "MemorySettingsStore.h"
-#include "PictureRenderer.h"
-#include "StatusReporter.h"
-#include "ViewSettings.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/lattice/StatusReporter.h"
+#include "engine/system/MemorySettingsStore.h"
+#include "render/LatticeGeometry.h"
+#include "render/LatticePainter.h"
+#include "render/PictureRenderer.h"
+#include "render/ViewSettings.h"
 
 namespace {
 

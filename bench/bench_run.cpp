@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "BenchTiming.h"
-#include "CZorviDoc.h"
-#include "CliHost.h"
-#include "LatticeLayout.h"
-#include "MemorySettingsStore.h"
-#include "PageBuffer.h"
-#include "RandomSource.h"
+#include "cli/CliHost.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/lattice/LatticeLayout.h"
+#include "engine/lattice/RandomSource.h"
+#include "engine/system/MemorySettingsStore.h"
+#include "engine/system/PageBuffer.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 
 #include "BenchTiming.h"
 #include "BenchWindow.h"
-#include "CMainFrame.h"
-#include "CZorviApp.h"
-#include "CZorviDoc.h"
-#include "CZorviView.h"
-#include "ClusterFinder.h"
-#include "ElementSet.h"
-#include "Lattice.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/labelling/ClusterFinder.h"
+#include "engine/labelling/ElementSet.h"
+#include "engine/lattice/Lattice.h"
+#include "ui/CMainFrame.h"
+#include "ui/CZorviApp.h"
+#include "ui/CZorviView.h"
 
 using namespace zorvi;
 

@@ -23,10 +23,10 @@
 #include <limits>
 
 #include "BenchTiming.h"
-#include "CZorviDoc.h"
-#include "CliHost.h"
-#include "MemorySettingsStore.h"
-#include "PercolationSweep.h"
+#include "cli/CliHost.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/sweep/PercolationSweep.h"
+#include "engine/system/MemorySettingsStore.h"
 
 namespace {
 

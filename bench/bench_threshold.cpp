@@ -21,9 +21,9 @@
 #include <limits>
 
 #include "BenchTiming.h"
-#include "PercolationSweep.h"
-#include "SweepThresholds.h"
-#include "ThresholdEstimator.h"
+#include "engine/sweep/PercolationSweep.h"
+#include "engine/sweep/SweepThresholds.h"
+#include "engine/sweep/ThresholdEstimator.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <cstdlib>
 
 #include "BenchTiming.h"
-#include "CZorviDoc.h"
-#include "LatticeGeometry.h"
-#include "LatticePainter.h"
-#include "MemorySettingsStore.h"
-#include "PictureRenderer.h"
-#include "ViewSettings.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/system/MemorySettingsStore.h"
+#include "render/LatticeGeometry.h"
+#include "render/LatticePainter.h"
+#include "render/PictureRenderer.h"
+#include "render/ViewSettings.h"
 
 using namespace zorvi;
 

@@ -16,12 +16,12 @@
 #include <numeric>
 
 #include "BenchTiming.h"
-#include "CZorviDoc.h"
-#include "ImageReducer.h"
-#include "LatticeGeometry.h"
-#include "MemorySettingsStore.h"
-#include "PictureRenderer.h"
-#include "ViewSettings.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/system/MemorySettingsStore.h"
+#include "render/ImageReducer.h"
+#include "render/LatticeGeometry.h"
+#include "render/PictureRenderer.h"
+#include "render/ViewSettings.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "DocumentHost.h"
-#include "StatusReporter.h"
+#include "engine/document/DocumentHost.h"
+#include "engine/lattice/StatusReporter.h"
 
 namespace zorvi::cli {
 

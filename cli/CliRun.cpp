@@ -6,9 +6,9 @@
 #include <memory>
 #include <string_view>
 
-#include "LatticeTable.h"
-#include "ParameterFile.h"
 #include "StandardOutput.h"
+#include "engine/document/LatticeTable.h"
+#include "engine/document/ParameterFile.h"
 
 namespace zorvi::cli {
 

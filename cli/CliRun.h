@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "CZorviDoc.h"
 #include "CliHost.h"
 #include "Json.h"
-#include "MemorySettingsStore.h"
 #include "RunOptions.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/system/MemorySettingsStore.h"
 
 namespace zorvi::cli {
 

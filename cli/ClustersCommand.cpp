@@ -10,14 +10,14 @@
 #include <optional>
 #include <stdexcept>
 
-#include "ClusterStatistics.h"
 #include "Json.h"
-#include "RandomSource.h"
 #include "RunOptions.h"
-#include "SafeFileWriter.h"
-#include "SimulationParameters.h"
 #include "StandardOutput.h"
-#include "SweepTable.h"
+#include "engine/lattice/RandomSource.h"
+#include "engine/lattice/SimulationParameters.h"
+#include "engine/sweep/ClusterStatistics.h"
+#include "engine/sweep/SweepTable.h"
+#include "engine/system/SafeFileWriter.h"
 
 namespace zorvi::cli {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "SweepTable.h"
+#include "engine/sweep/SweepTable.h"
 
 namespace zorvi::cli {
 

@@ -4,10 +4,10 @@
 #include <stdexcept>
 
 #include "Json.h"
-#include "ParameterFile.h"
 #include "RunOptions.h"
-#include "SafeFileWriter.h"
 #include "StandardOutput.h"
+#include "engine/document/ParameterFile.h"
+#include "engine/system/SafeFileWriter.h"
 
 namespace zorvi::cli {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "SafeFileWriter.h"
+#include "engine/system/SafeFileWriter.h"
 
 namespace zorvi::cli {
 

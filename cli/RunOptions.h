@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "LatticeKind.h"
+#include "engine/lattice/LatticeKind.h"
 
 namespace zorvi::cli {
 

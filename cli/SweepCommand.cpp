@@ -9,13 +9,13 @@
 #include <optional>
 
 #include "Json.h"
-#include "RandomSource.h"
 #include "RunOptions.h"
-#include "SafeFileWriter.h"
-#include "SimulationParameters.h"
 #include "StandardOutput.h"
-#include "SweepObserver.h"
-#include "SweepTable.h"
+#include "engine/lattice/RandomSource.h"
+#include "engine/lattice/SimulationParameters.h"
+#include "engine/sweep/SweepObserver.h"
+#include "engine/sweep/SweepTable.h"
+#include "engine/system/SafeFileWriter.h"
 
 namespace zorvi::cli {
 

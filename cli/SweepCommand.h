@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "CliCommands.h"
-#include "PercolationSweep.h"
-#include "SweepTable.h"
-#include "SweepThresholds.h"
-#include "SweepTotals.h"
+#include "engine/sweep/PercolationSweep.h"
+#include "engine/sweep/SweepTable.h"
+#include "engine/sweep/SweepThresholds.h"
+#include "engine/sweep/SweepTotals.h"
 
 namespace zorvi::cli {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "MemoryProbe.h"
 #include "StandardOutput.h"
 #include "SweepCommand.h"
+#include "engine/system/MemoryProbe.h"
 
 namespace {
 

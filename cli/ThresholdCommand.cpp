@@ -8,13 +8,13 @@
 #include <stdexcept>
 
 #include "Json.h"
-#include "RandomSource.h"
 #include "RunOptions.h"
-#include "SafeFileWriter.h"
-#include "SimulationParameters.h"
 #include "StandardOutput.h"
-#include "SweepSettings.h"
-#include "SweepTable.h"
+#include "engine/lattice/RandomSource.h"
+#include "engine/lattice/SimulationParameters.h"
+#include "engine/sweep/SweepSettings.h"
+#include "engine/sweep/SweepTable.h"
+#include "engine/system/SafeFileWriter.h"
 
 namespace zorvi::cli {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "CliCommands.h"
-#include "ThresholdEstimator.h"
+#include "engine/sweep/ThresholdEstimator.h"
 
 namespace zorvi::cli {
 

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "ImageFileWriter.h"
+#include "render/ImageFileWriter.h"
 
 namespace zorvi {
 

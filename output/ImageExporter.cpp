@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "ImageFileWriter.h"
+#include "render/ImageFileWriter.h"
 
 namespace zorvi {
 

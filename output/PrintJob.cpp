@@ -9,13 +9,13 @@
 #include <QStandardPaths>
 #include <algorithm>
 
-#include "CZorviDoc.h"
 #include "ImageExporter.h"
-#include "LatticeGeometry.h"
-#include "LatticePainter.h"
-#include "QPainterSurface.h"
 #include "SafeFileDevice.h"
-#include "ViewSettings.h"
+#include "engine/document/CZorviDoc.h"
+#include "render/LatticeGeometry.h"
+#include "render/LatticePainter.h"
+#include "render/QPainterSurface.h"
+#include "render/ViewSettings.h"
 
 namespace zorvi {
 

@@ -1,6 +1,6 @@
 #include "SafeFileDevice.h"
 
-#include "SafeFileWriter.h"
+#include "engine/system/SafeFileWriter.h"
 
 namespace zorvi {
 

@@ -8,16 +8,16 @@
 #include <cstdio>
 #include <vector>
 
-#include "CZorviDoc.h"
 #include "ColourScheme.h"
-#include "Lattice.h"
 #include "LatticeGeometry.h"
 #include "LatticePainter.h"
-#include "LatticeTraits.h"
-#include "ProgressMeter.h"
-#include "StatusReporter.h"
 #include "Surface.h"
 #include "ViewSettings.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/lattice/Lattice.h"
+#include "engine/lattice/LatticeTraits.h"
+#include "engine/lattice/ProgressMeter.h"
+#include "engine/lattice/StatusReporter.h"
 
 namespace zorvi {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ClusterFinder.h"
 #include "LatticeGeometry.h"
-#include "LatticeLayout.h"
+#include "engine/labelling/ClusterFinder.h"
+#include "engine/lattice/LatticeLayout.h"
 
 namespace zorvi {
 

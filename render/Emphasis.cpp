@@ -1,6 +1,6 @@
 #include "Emphasis.h"
 
-#include "ElementSet.h"
+#include "engine/labelling/ElementSet.h"
 
 namespace zorvi {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "CZorviDoc.h"
 #include "LatticeGeometry.h"
 #include "Surface.h"
+#include "engine/document/CZorviDoc.h"
 
 namespace zorvi {
 

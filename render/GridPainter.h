@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LatticeKind.h"
+#include "engine/lattice/LatticeKind.h"
 
 namespace zorvi {
 

@@ -4,7 +4,7 @@
 #include <QImageWriter>
 #include <string>
 
-#include "SafeFileWriter.h"
+#include "engine/system/SafeFileWriter.h"
 
 namespace zorvi {
 

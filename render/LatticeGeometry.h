@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LatticeKind.h"
 #include "RenderTypes.h"
+#include "engine/lattice/LatticeKind.h"
 
 namespace zorvi {
 

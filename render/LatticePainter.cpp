@@ -4,14 +4,14 @@
 #include <cstdio>
 
 #include "BondPainter.h"
-#include "CZorviDoc.h"
 #include "ColourScheme.h"
 #include "GridPainter.h"
 #include "LatticeGeometry.h"
-#include "LatticeLayout.h"
 #include "SitePainter.h"
 #include "Surface.h"
 #include "ViewSettings.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/lattice/LatticeLayout.h"
 
 namespace zorvi {
 

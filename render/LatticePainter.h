@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "Lattice.h"
-#include "LatticeKind.h"
-#include "LatticeLayout.h"
-#include "LatticeTraits.h"
-#include "ProgressMeter.h"
 #include "RenderTypes.h"
+#include "engine/lattice/Lattice.h"
+#include "engine/lattice/LatticeKind.h"
+#include "engine/lattice/LatticeLayout.h"
+#include "engine/lattice/LatticeTraits.h"
+#include "engine/lattice/ProgressMeter.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -12,16 +12,16 @@
 #include <utility>
 #include <vector>
 
-#include "CZorviDoc.h"
 #include "ColourScheme.h"
 #include "LatticeGeometry.h"
 #include "LatticePainter.h"
-#include "MemoryProbe.h"
-#include "PageBuffer.h"
 #include "QPainterSurface.h"
 #include "StampSurface.h"
-#include "StatusReporter.h"
 #include "ViewSettings.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/lattice/StatusReporter.h"
+#include "engine/system/MemoryProbe.h"
+#include "engine/system/PageBuffer.h"
 
 namespace zorvi {
 

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "BondPainter.h"
-#include "CZorviDoc.h"
 #include "ColourScheme.h"
 #include "LatticeGeometry.h"
 #include "LatticePainter.h"
-#include "StatusReporter.h"
 #include "Surface.h"
 #include "ViewSettings.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/lattice/StatusReporter.h"
 
 namespace zorvi {
 

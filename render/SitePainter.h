@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "LatticeKind.h"
 #include "RenderTypes.h"
+#include "engine/lattice/LatticeKind.h"
 
 namespace zorvi {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "Lattice.h"
+#include "engine/lattice/Lattice.h"
 
 // The open rows are found sixteen states at a time from the states' top bits.
 static_assert(zorvi::Lattice::kOpen == 0x80);

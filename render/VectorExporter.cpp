@@ -14,13 +14,13 @@
 #include <cmath>
 #include <string>
 
-#include "CZorviDoc.h"
 #include "ColourScheme.h"
 #include "LatticeGeometry.h"
 #include "LatticePainter.h"
 #include "QPainterSurface.h"
-#include "SafeFileWriter.h"
 #include "ViewSettings.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/system/SafeFileWriter.h"
 
 namespace zorvi {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "ChangeFlags.h"
-#include "SettingsStore.h"
+#include "engine/document/ChangeFlags.h"
+#include "engine/system/SettingsStore.h"
 
 namespace zorvi {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Emphasis.h"
-#include "ProfileSetting.h"
+#include "engine/system/ProfileSetting.h"
 
 namespace zorvi {
 

@@ -16,20 +16,20 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "CBandContainer.h"
 #include "CHelpWindow.h"
-#include "COptionDialog.h"
-#include "COptionDialogBar.h"
-#include "COptionFrameWnd.h"
-#include "COptionSheet.h"
 #include "CStatisticsWindow.h"
-#include "CViewModeDialogBar.h"
 #include "CZorviStatusBar.h"
 #include "CZorviView.h"
 #include "OutputCommands.h"
-#include "ProgramTexts.h"
 #include "QSettingsStore.h"
-#include "UiLanguage.h"
+#include "ui/dialogs/COptionDialog.h"
+#include "ui/dialogs/ProgramTexts.h"
+#include "ui/dialogs/UiLanguage.h"
+#include "ui/panels/CBandContainer.h"
+#include "ui/panels/COptionDialogBar.h"
+#include "ui/panels/COptionFrameWnd.h"
+#include "ui/panels/COptionSheet.h"
+#include "ui/panels/CViewModeDialogBar.h"
 
 namespace zorvi {
 

@@ -6,11 +6,11 @@
 #include <array>
 #include <functional>
 
-#include "CBandContainer.h"
-#include "CZorviDoc.h"
-#include "DocumentHost.h"
-#include "ProfileSetting.h"
-#include "SettingsTarget.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/document/DocumentHost.h"
+#include "engine/system/ProfileSetting.h"
+#include "ui/panels/CBandContainer.h"
+#include "ui/panels/SettingsTarget.h"
 
 class QAction;
 class QMenu;

@@ -33,16 +33,16 @@
 
 #include "CThresholdPane.h"
 #include "NiceTicks.h"
-#include "ProgramTexts.h"
-#include "RandomSource.h"
-#include "SafeFileWriter.h"
-#include "SettingsStore.h"
-#include "SimulationParameters.h"
 #include "StatisticsCsv.h"
 #include "SvgTextRuns.h"
-#include "TorusLattice.h"
 #include "TransitionWindow.h"
-#include "UiLanguage.h"
+#include "engine/lattice/RandomSource.h"
+#include "engine/lattice/SimulationParameters.h"
+#include "engine/sweep/TorusLattice.h"
+#include "engine/system/SafeFileWriter.h"
+#include "engine/system/SettingsStore.h"
+#include "ui/dialogs/ProgramTexts.h"
+#include "ui/dialogs/UiLanguage.h"
 
 namespace zorvi {
 

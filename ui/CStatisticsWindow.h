@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "BackgroundRun.h"
-#include "PercolationSweep.h"
-#include "ProfileSetting.h"
-#include "SweepObserver.h"
-#include "SweepResult.h"
+#include "engine/sweep/PercolationSweep.h"
+#include "engine/sweep/SweepObserver.h"
+#include "engine/sweep/SweepResult.h"
+#include "engine/system/ProfileSetting.h"
 
 class QButtonGroup;
 class QChart;

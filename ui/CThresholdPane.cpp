@@ -28,13 +28,13 @@
 #include <thread>
 
 #include "NiceTicks.h"
-#include "ProgramTexts.h"
-#include "RandomSource.h"
-#include "SafeFileWriter.h"
-#include "SimulationParameters.h"
 #include "StatisticsCsv.h"
-#include "TorusLattice.h"
-#include "UiLanguage.h"
+#include "engine/lattice/RandomSource.h"
+#include "engine/lattice/SimulationParameters.h"
+#include "engine/sweep/TorusLattice.h"
+#include "engine/system/SafeFileWriter.h"
+#include "ui/dialogs/ProgramTexts.h"
+#include "ui/dialogs/UiLanguage.h"
 
 namespace zorvi {
 

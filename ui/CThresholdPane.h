@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "BackgroundRun.h"
-#include "ThresholdEstimator.h"
+#include "engine/sweep/ThresholdEstimator.h"
 
 class QButtonGroup;
 class QChartView;

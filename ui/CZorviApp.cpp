@@ -4,12 +4,12 @@
 #include <QLocale>
 #include <cstdio>
 
-#include "CAboutDlg.h"
 #include "CMainFrame.h"
-#include "CZorviDoc.h"
 #include "CZorviStatusBar.h"
 #include "QSettingsStore.h"
-#include "UiLanguage.h"
+#include "engine/document/CZorviDoc.h"
+#include "ui/dialogs/CAboutDlg.h"
+#include "ui/dialogs/UiLanguage.h"
 
 namespace zorvi {
 

@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "CZorviDoc.h"
-#include "Lattice.h"
-#include "ProgramTexts.h"
-#include "SimulationParameters.h"
-#include "UiLanguage.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/lattice/Lattice.h"
+#include "engine/lattice/SimulationParameters.h"
+#include "ui/dialogs/ProgramTexts.h"
+#include "ui/dialogs/UiLanguage.h"
 
 namespace zorvi {
 

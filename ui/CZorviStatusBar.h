@@ -3,9 +3,9 @@
 #include <QStatusBar>
 #include <QString>
 
-#include "ClusterFinder.h"
-#include "Emphasis.h"
-#include "StatusReporter.h"
+#include "engine/labelling/ClusterFinder.h"
+#include "engine/lattice/StatusReporter.h"
+#include "render/Emphasis.h"
 
 class QLabel;
 class QMenu;

@@ -15,18 +15,18 @@
 #include <cstring>
 #include <vector>
 
-#include "CScrollViewModeDialog.h"
-#include "CZorviDoc.h"
 #include "CZorviStatusBar.h"
-#include "ChangeFlags.h"
-#include "ColourScheme.h"
-#include "ElementLocator.h"
-#include "ImageReducer.h"
-#include "LatticePainter.h"
-#include "MemoryProbe.h"
-#include "PictureRecolourer.h"
-#include "PictureRenderer.h"
-#include "SettingsStore.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/document/ChangeFlags.h"
+#include "engine/system/MemoryProbe.h"
+#include "engine/system/SettingsStore.h"
+#include "render/ColourScheme.h"
+#include "render/ElementLocator.h"
+#include "render/ImageReducer.h"
+#include "render/LatticePainter.h"
+#include "render/PictureRecolourer.h"
+#include "render/PictureRenderer.h"
+#include "ui/dialogs/CScrollViewModeDialog.h"
 
 namespace zorvi {
 

@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "AutoSaver.h"
-#include "ClusterInspector.h"
-#include "ClusterWalker.h"
-#include "LatticeGeometry.h"
 #include "OutputView.h"
-#include "ProfileSetting.h"
-#include "ViewSettings.h"
+#include "engine/labelling/ClusterInspector.h"
+#include "engine/labelling/ClusterWalker.h"
+#include "engine/system/ProfileSetting.h"
+#include "output/AutoSaver.h"
+#include "render/LatticeGeometry.h"
+#include "render/ViewSettings.h"
 
 namespace zorvi {
 

@@ -13,21 +13,21 @@
 #include <QPrinter>
 #include <QThread>
 
-#include "CContPrintDialog.h"
-#include "COptionBMPDialog.h"
-#include "CZorviDoc.h"
-#include "DataExchange.h"
-#include "ImageExporter.h"
-#include "LatticeGeometry.h"
-#include "LatticeTable.h"
 #include "OutputView.h"
-#include "PictureRenderer.h"
-#include "PrintJob.h"
-#include "ProgramTexts.h"
-#include "SettingsStore.h"
-#include "StatusReporter.h"
-#include "VectorExporter.h"
-#include "ViewSettings.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/document/LatticeTable.h"
+#include "engine/lattice/StatusReporter.h"
+#include "engine/system/SettingsStore.h"
+#include "output/ImageExporter.h"
+#include "output/PrintJob.h"
+#include "render/LatticeGeometry.h"
+#include "render/PictureRenderer.h"
+#include "render/VectorExporter.h"
+#include "render/ViewSettings.h"
+#include "ui/dialogs/CContPrintDialog.h"
+#include "ui/dialogs/COptionBMPDialog.h"
+#include "ui/dialogs/DataExchange.h"
+#include "ui/dialogs/ProgramTexts.h"
 
 namespace zorvi {
 

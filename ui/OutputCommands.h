@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "VectorExporter.h"
+#include "render/VectorExporter.h"
 
 class QPrinter;
 class QWidget;

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "ProgramTexts.h"
-#include "SettingsStore.h"
+#include "engine/system/SettingsStore.h"
+#include "ui/dialogs/ProgramTexts.h"
 
 namespace zorvi {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "LatticeKind.h"
-#include "SweepTable.h"
+#include "engine/lattice/LatticeKind.h"
+#include "engine/sweep/SweepTable.h"
 
 namespace zorvi {
 

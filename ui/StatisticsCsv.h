@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "SweepResult.h"
-#include "SweepSettings.h"
-#include "ThresholdEstimator.h"
+#include "engine/sweep/SweepResult.h"
+#include "engine/sweep/SweepSettings.h"
+#include "engine/sweep/ThresholdEstimator.h"
 
 namespace zorvi {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "LatticeKind.h"
+#include "engine/lattice/LatticeKind.h"
 
 namespace zorvi {
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <utility>
 
-#include "CarpetHoles.h"
+#include "engine/lattice/CarpetHoles.h"
 
 using zorvi::CarpetHoles;
 

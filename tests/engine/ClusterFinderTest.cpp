@@ -11,14 +11,14 @@
 #include <tuple>
 #include <vector>
 
-#include "CZorviDoc.h"
-#include "ClusterFinder.h"
-#include "ClusterInspector.h"
-#include "ClusterLabeller.h"
-#include "ClusterWalker.h"
-#include "ElementSet.h"
-#include "Lattice.h"
-#include "MemorySettingsStore.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/labelling/ClusterFinder.h"
+#include "engine/labelling/ClusterInspector.h"
+#include "engine/labelling/ClusterLabeller.h"
+#include "engine/labelling/ClusterWalker.h"
+#include "engine/labelling/ElementSet.h"
+#include "engine/lattice/Lattice.h"
+#include "engine/system/MemorySettingsStore.h"
 
 using namespace zorvi;
 

@@ -2,11 +2,11 @@
 
 #include <tuple>
 
-#include "CZorviDoc.h"
-#include "ClusterLabeller.h"
-#include "Lattice.h"
-#include "MemorySettingsStore.h"
 #include "ReferenceModel.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/labelling/ClusterLabeller.h"
+#include "engine/lattice/Lattice.h"
+#include "engine/system/MemorySettingsStore.h"
 
 using namespace zorvi;
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "ClusterStatistics.h"
-#include "PercolationSweep.h"
+#include "engine/sweep/ClusterStatistics.h"
+#include "engine/sweep/PercolationSweep.h"
 
 using namespace zorvi;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <random>
 
-#include "Divisor.h"
+#include "engine/sweep/Divisor.h"
 
 using zorvi::Divisor;
 

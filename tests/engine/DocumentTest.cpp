@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "CZorviDoc.h"
-#include "ChangeFlags.h"
-#include "FileFaults.h"
-#include "LatticeTable.h"
-#include "MemorySettingsStore.h"
-#include "RecordingHost.h"
-#include "RecordingStatus.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/document/ChangeFlags.h"
+#include "engine/document/LatticeTable.h"
+#include "engine/system/MemorySettingsStore.h"
+#include "tests/support/FileFaults.h"
+#include "tests/support/RecordingHost.h"
+#include "tests/support/RecordingStatus.h"
 
 using namespace zorvi;
 namespace fs = std::filesystem;

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "CZorviDoc.h"
-#include "MemoryProbe.h"
-#include "MemorySettingsStore.h"
-#include "RecordingHost.h"
-#include "RecordingStatus.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/system/MemoryProbe.h"
+#include "engine/system/MemorySettingsStore.h"
+#include "tests/support/RecordingHost.h"
+#include "tests/support/RecordingStatus.h"
 
 using namespace zorvi;
 using zorvi::testing::RecordingStatus;

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "CZorviDoc.h"
-#include "FileFaults.h"
-#include "LatticeTable.h"
-#include "MemoryOverride.h"
-#include "MemorySettingsStore.h"
-#include "RecordingStatus.h"
-#include "TestDocs.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/document/LatticeTable.h"
+#include "engine/system/MemorySettingsStore.h"
+#include "tests/support/FileFaults.h"
+#include "tests/support/MemoryOverride.h"
+#include "tests/support/RecordingStatus.h"
+#include "tests/support/TestDocs.h"
 
 using namespace zorvi;
 namespace fs = std::filesystem;

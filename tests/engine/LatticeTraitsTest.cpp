@@ -3,8 +3,8 @@
 #include <set>
 #include <utility>
 
-#include "LatticeTraits.h"
 #include "ReferenceModel.h"
+#include "engine/lattice/LatticeTraits.h"
 
 using namespace zorvi;
 

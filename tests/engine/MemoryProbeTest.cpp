@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "FileFaults.h"
-#include "MemoryProbe.h"
+#include "engine/system/MemoryProbe.h"
+#include "tests/support/FileFaults.h"
 
 using zorvi::MemoryProbe;
 using zorvi::test::WriteAll;

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "FileFaults.h"
-#include "ParameterFile.h"
+#include "engine/document/ParameterFile.h"
+#include "tests/support/FileFaults.h"
 
 using zorvi::ParameterFile;
 using Status = ParameterFile::Status;

@@ -5,15 +5,15 @@
 #include <numeric>
 #include <vector>
 
-#include "CarpetHoles.h"
-#include "Lattice.h"
-#include "LatticeBuilder.h"
-#include "LatticeLayout.h"
-#include "MemoryProbe.h"
-#include "PercolationSweep.h"
-#include "RandomSource.h"
-#include "SimulationParameters.h"
-#include "SweepObserver.h"
+#include "engine/document/LatticeBuilder.h"
+#include "engine/lattice/CarpetHoles.h"
+#include "engine/lattice/Lattice.h"
+#include "engine/lattice/LatticeLayout.h"
+#include "engine/lattice/RandomSource.h"
+#include "engine/lattice/SimulationParameters.h"
+#include "engine/sweep/PercolationSweep.h"
+#include "engine/sweep/SweepObserver.h"
+#include "engine/system/MemoryProbe.h"
 
 using namespace zorvi;
 

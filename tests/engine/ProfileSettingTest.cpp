@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "MemorySettingsStore.h"
-#include "SimulationParameters.h"
+#include "engine/lattice/SimulationParameters.h"
+#include "engine/system/MemorySettingsStore.h"
 
 using namespace zorvi;
 

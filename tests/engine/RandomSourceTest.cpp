@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "RandomSource.h"
+#include "engine/lattice/RandomSource.h"
 
 using zorvi::RandomSource;
 

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "BondRecord.h"
+#include "engine/lattice/BondRecord.h"
 
 namespace zorvi::reference {
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "FileFaults.h"
-#include "SafeFileWriter.h"
-#include "TempFileRegistry.h"
+#include "engine/system/SafeFileWriter.h"
+#include "engine/system/TempFileRegistry.h"
+#include "tests/support/FileFaults.h"
 
 using namespace zorvi;
 using zorvi::test::FileSizeLimit;

@@ -4,11 +4,11 @@
 #include <limits>
 #include <vector>
 
-#include "Lattice.h"
-#include "SweepLattice.h"
-#include "SweepRealisation.h"
-#include "SweepSettings.h"
-#include "SweepTotals.h"
+#include "engine/lattice/Lattice.h"
+#include "engine/sweep/SweepLattice.h"
+#include "engine/sweep/SweepRealisation.h"
+#include "engine/sweep/SweepSettings.h"
+#include "engine/sweep/SweepTotals.h"
 
 using namespace zorvi;
 

@@ -6,14 +6,14 @@
 #include <random>
 #include <vector>
 
-#include "BinomialWindow.h"
-#include "LatticeKind.h"
-#include "PercolationSweep.h"
-#include "RandomSource.h"
-#include "SweepSettings.h"
-#include "SweepThresholds.h"
-#include "ThresholdEstimator.h"
-#include "ThresholdFit.h"
+#include "engine/lattice/LatticeKind.h"
+#include "engine/lattice/RandomSource.h"
+#include "engine/sweep/BinomialWindow.h"
+#include "engine/sweep/PercolationSweep.h"
+#include "engine/sweep/SweepSettings.h"
+#include "engine/sweep/SweepThresholds.h"
+#include "engine/sweep/ThresholdEstimator.h"
+#include "engine/sweep/ThresholdFit.h"
 
 using namespace zorvi;
 

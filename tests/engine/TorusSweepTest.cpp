@@ -6,11 +6,11 @@
 #include <queue>
 #include <vector>
 
-#include "Lattice.h"
-#include "LatticeKind.h"
-#include "PercolationSweep.h"
-#include "RandomSource.h"
-#include "SweepSettings.h"
+#include "engine/lattice/Lattice.h"
+#include "engine/lattice/LatticeKind.h"
+#include "engine/lattice/RandomSource.h"
+#include "engine/sweep/PercolationSweep.h"
+#include "engine/sweep/SweepSettings.h"
 
 using namespace zorvi;
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ParameterFile.h"
+#include "engine/document/ParameterFile.h"
 
 using zorvi::ParameterFile;
 

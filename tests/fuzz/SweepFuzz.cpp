@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "SweepCommand.h"
-#include "SweepTable.h"
-#include "SweepTotals.h"
+#include "cli/SweepCommand.h"
+#include "engine/sweep/SweepTable.h"
+#include "engine/sweep/SweepTotals.h"
 
 namespace {
 

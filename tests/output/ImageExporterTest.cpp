@@ -8,9 +8,9 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
-#include "AutoSaver.h"
-#include "FileFaults.h"
-#include "ImageExporter.h"
+#include "output/AutoSaver.h"
+#include "output/ImageExporter.h"
+#include "tests/support/FileFaults.h"
 
 using namespace zorvi;
 

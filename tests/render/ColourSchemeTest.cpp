@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ColourScheme.h"
-#include "TestDocs.h"
+#include "render/ColourScheme.h"
+#include "tests/support/TestDocs.h"
 
 using namespace zorvi;
 

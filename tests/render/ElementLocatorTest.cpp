@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "ElementLocator.h"
-#include "LatticeGeometry.h"
-#include "LatticeLayout.h"
-#include "SimulationParameters.h"
+#include "engine/lattice/LatticeLayout.h"
+#include "engine/lattice/SimulationParameters.h"
+#include "render/ElementLocator.h"
+#include "render/LatticeGeometry.h"
 
 using namespace zorvi;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "LatticeGeometry.h"
+#include "render/LatticeGeometry.h"
 
 using namespace zorvi;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "GridPainter.h"
-#include "LatticeGeometry.h"
-#include "RecordingSurface.h"
+#include "render/GridPainter.h"
+#include "render/LatticeGeometry.h"
+#include "tests/support/RecordingSurface.h"
 
 using namespace zorvi;
 using Op = RecordingSurface::Op;

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "ImageReducer.h"
+#include "render/ImageReducer.h"
 
 using namespace zorvi;
 

@@ -5,18 +5,18 @@
 #include <cstdio>
 #include <vector>
 
-#include "BondPainter.h"
-#include "ClusterFinder.h"
-#include "ColourScheme.h"
-#include "ElementSet.h"
-#include "Emphasis.h"
-#include "LatticeGeometry.h"
-#include "LatticePainter.h"
-#include "RecordingStatus.h"
-#include "RecordingSurface.h"
-#include "SitePainter.h"
-#include "TestDocs.h"
-#include "ViewSettings.h"
+#include "engine/labelling/ClusterFinder.h"
+#include "engine/labelling/ElementSet.h"
+#include "render/BondPainter.h"
+#include "render/ColourScheme.h"
+#include "render/Emphasis.h"
+#include "render/LatticeGeometry.h"
+#include "render/LatticePainter.h"
+#include "render/SitePainter.h"
+#include "render/ViewSettings.h"
+#include "tests/support/RecordingStatus.h"
+#include "tests/support/RecordingSurface.h"
+#include "tests/support/TestDocs.h"
 
 using namespace zorvi;
 using Op = RecordingSurface::Op;

@@ -4,17 +4,17 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "ColourScheme.h"
-#include "LatticeGeometry.h"
-#include "LatticePainter.h"
-#include "MemoryOverride.h"
-#include "MemoryProbe.h"
-#include "PictureRenderer.h"
-#include "QPainterSurface.h"
-#include "RecordingStatus.h"
-#include "SitePainter.h"
-#include "TestDocs.h"
-#include "ViewSettings.h"
+#include "engine/system/MemoryProbe.h"
+#include "render/ColourScheme.h"
+#include "render/LatticeGeometry.h"
+#include "render/LatticePainter.h"
+#include "render/PictureRenderer.h"
+#include "render/QPainterSurface.h"
+#include "render/SitePainter.h"
+#include "render/ViewSettings.h"
+#include "tests/support/MemoryOverride.h"
+#include "tests/support/RecordingStatus.h"
+#include "tests/support/TestDocs.h"
 
 using namespace zorvi;
 using zorvi::testing::MemoryOverride;

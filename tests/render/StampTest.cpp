@@ -6,15 +6,15 @@
 #include <QPainter>
 #include <sstream>
 
-#include "ColourScheme.h"
-#include "LatticeGeometry.h"
-#include "LatticePainter.h"
-#include "MemoryOverride.h"
-#include "MemoryProbe.h"
-#include "PictureRenderer.h"
-#include "StampSurface.h"
-#include "TestDocs.h"
-#include "ViewSettings.h"
+#include "engine/system/MemoryProbe.h"
+#include "render/ColourScheme.h"
+#include "render/LatticeGeometry.h"
+#include "render/LatticePainter.h"
+#include "render/PictureRenderer.h"
+#include "render/StampSurface.h"
+#include "render/ViewSettings.h"
+#include "tests/support/MemoryOverride.h"
+#include "tests/support/TestDocs.h"
 
 using namespace zorvi;
 using zorvi::testing::MemoryOverride;

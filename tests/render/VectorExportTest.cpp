@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "BondPainter.h"
-#include "ClusterFinder.h"
-#include "ElementSet.h"
-#include "FileFaults.h"
-#include "LatticeGeometry.h"
-#include "LatticePainter.h"
-#include "MemoryProbe.h"
-#include "PictureRenderer.h"
-#include "TestDocs.h"
-#include "VectorExporter.h"
-#include "ViewSettings.h"
+#include "engine/labelling/ClusterFinder.h"
+#include "engine/labelling/ElementSet.h"
+#include "engine/system/MemoryProbe.h"
+#include "render/BondPainter.h"
+#include "render/LatticeGeometry.h"
+#include "render/LatticePainter.h"
+#include "render/PictureRenderer.h"
+#include "render/VectorExporter.h"
+#include "render/ViewSettings.h"
+#include "tests/support/FileFaults.h"
+#include "tests/support/TestDocs.h"
 
 using namespace zorvi;
 using zorvi::testing::TestDoc;

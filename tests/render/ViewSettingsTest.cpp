@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ChangeFlags.h"
-#include "MemorySettingsStore.h"
-#include "ViewSettings.h"
+#include "engine/document/ChangeFlags.h"
+#include "engine/system/MemorySettingsStore.h"
+#include "render/ViewSettings.h"
 
 using namespace zorvi;
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "MemoryProbe.h"
+#include "engine/system/MemoryProbe.h"
 
 namespace zorvi::testing {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "CZorviDoc.h"
-#include "DocumentHost.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/document/DocumentHost.h"
 
 namespace zorvi::testing {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "StatusReporter.h"
+#include "engine/lattice/StatusReporter.h"
 
 namespace zorvi::testing {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Surface.h"
+#include "render/Surface.h"
 
 namespace zorvi {
 

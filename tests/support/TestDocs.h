@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "CZorviDoc.h"
-#include "MemorySettingsStore.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/system/MemorySettingsStore.h"
 
 namespace zorvi::testing {
 

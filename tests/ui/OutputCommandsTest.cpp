@@ -14,21 +14,21 @@
 #include <set>
 #include <vector>
 
-#include "COptionBMPDialog.h"
-#include "CZorviDoc.h"
-#include "DataExchange.h"
-#include "FileFaults.h"
-#include "LatticeGeometry.h"
-#include "LatticePainter.h"
-#include "MemorySettingsStore.h"
-#include "OutputCommands.h"
-#include "OutputView.h"
-#include "PictureRenderer.h"
-#include "PrintJob.h"
-#include "RecordingHost.h"
-#include "RecordingStatus.h"
-#include "VectorExporter.h"
-#include "ViewSettings.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/system/MemorySettingsStore.h"
+#include "output/PrintJob.h"
+#include "render/LatticeGeometry.h"
+#include "render/LatticePainter.h"
+#include "render/PictureRenderer.h"
+#include "render/VectorExporter.h"
+#include "render/ViewSettings.h"
+#include "tests/support/FileFaults.h"
+#include "tests/support/RecordingHost.h"
+#include "tests/support/RecordingStatus.h"
+#include "ui/OutputCommands.h"
+#include "ui/OutputView.h"
+#include "ui/dialogs/COptionBMPDialog.h"
+#include "ui/dialogs/DataExchange.h"
 
 using namespace zorvi;
 

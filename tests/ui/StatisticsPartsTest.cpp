@@ -7,11 +7,11 @@
 #include <cmath>
 #include <sstream>
 
-#include "NiceTicks.h"
-#include "StatisticsCsv.h"
-#include "SvgTextRuns.h"
-#include "SweepTable.h"
-#include "TransitionWindow.h"
+#include "engine/sweep/SweepTable.h"
+#include "ui/NiceTicks.h"
+#include "ui/StatisticsCsv.h"
+#include "ui/SvgTextRuns.h"
+#include "ui/TransitionWindow.h"
 
 using namespace zorvi;
 

@@ -20,17 +20,17 @@
 #include <QValueAxis>
 #include <memory>
 
-#include "CMainFrame.h"
-#include "CStatisticsWindow.h"
-#include "CZorviApp.h"
 #include "IsolatedHome.h"
-#include "MemorySettingsStore.h"
-#include "NiceTicks.h"
-#include "PercolationSweep.h"
-#include "SimulationParameters.h"
-#include "StatisticsCsv.h"
-#include "SweepTable.h"
-#include "TransitionWindow.h"
+#include "engine/lattice/SimulationParameters.h"
+#include "engine/sweep/PercolationSweep.h"
+#include "engine/sweep/SweepTable.h"
+#include "engine/system/MemorySettingsStore.h"
+#include "ui/CMainFrame.h"
+#include "ui/CStatisticsWindow.h"
+#include "ui/CZorviApp.h"
+#include "ui/NiceTicks.h"
+#include "ui/StatisticsCsv.h"
+#include "ui/TransitionWindow.h"
 
 using namespace zorvi;
 

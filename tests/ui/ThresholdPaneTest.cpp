@@ -16,12 +16,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "CStatisticsWindow.h"
-#include "CThresholdPane.h"
-#include "CZorviApp.h"
-#include "MemorySettingsStore.h"
-#include "SimulationParameters.h"
-#include "SweepTable.h"
+#include "engine/lattice/SimulationParameters.h"
+#include "engine/sweep/SweepTable.h"
+#include "engine/system/MemorySettingsStore.h"
+#include "ui/CStatisticsWindow.h"
+#include "ui/CThresholdPane.h"
+#include "ui/CZorviApp.h"
 
 using namespace zorvi;
 

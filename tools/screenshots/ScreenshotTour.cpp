@@ -23,19 +23,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "CHelpWindow.h"
-#include "CMainFrame.h"
-#include "COptionDialog.h"
-#include "COptionFrameWnd.h"
-#include "CStatisticsWindow.h"
-#include "CThresholdPane.h"
-#include "CZorviApp.h"
-#include "CZorviDoc.h"
-#include "CZorviView.h"
-#include "ClusterFinder.h"
-#include "ElementSet.h"
-#include "Lattice.h"
-#include "ParameterForm.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/labelling/ClusterFinder.h"
+#include "engine/labelling/ElementSet.h"
+#include "engine/lattice/Lattice.h"
+#include "ui/CHelpWindow.h"
+#include "ui/CMainFrame.h"
+#include "ui/CStatisticsWindow.h"
+#include "ui/CThresholdPane.h"
+#include "ui/CZorviApp.h"
+#include "ui/CZorviView.h"
+#include "ui/dialogs/COptionDialog.h"
+#include "ui/dialogs/ParameterForm.h"
+#include "ui/panels/COptionFrameWnd.h"
 
 using namespace zorvi;
 

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "LatticeKind.h"
+#include "engine/lattice/LatticeKind.h"
 
 namespace zorvi::dialog_parts {
 

@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 #include <climits>
 
-#include "CZorviDoc.h"
 #include "DataExchange.h"
 #include "DialogParts.h"
 #include "ProgramTexts.h"
-#include "SimulationParameters.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/lattice/SimulationParameters.h"
 
 namespace zorvi {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "ViewSettings.h"
+#include "render/ViewSettings.h"
 
 namespace zorvi::view_fields {
 

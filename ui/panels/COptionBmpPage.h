@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CSheetPage.h"
-#include "ImageOutputForm.h"
+#include "ui/dialogs/ImageOutputForm.h"
 
 namespace zorvi {
 

@@ -12,11 +12,11 @@
 #include <cmath>
 
 #include "BarParts.h"
-#include "CZorviDoc.h"
-#include "DataExchange.h"
-#include "DialogParts.h"
-#include "ProgramTexts.h"
 #include "SettingsTarget.h"
+#include "engine/document/CZorviDoc.h"
+#include "ui/dialogs/DataExchange.h"
+#include "ui/dialogs/DialogParts.h"
+#include "ui/dialogs/ProgramTexts.h"
 
 namespace zorvi {
 

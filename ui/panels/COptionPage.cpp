@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "UiLanguage.h"
+#include "ui/dialogs/UiLanguage.h"
 
 namespace zorvi {
 

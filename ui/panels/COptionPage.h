@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CSheetPage.h"
-#include "ParameterForm.h"
+#include "ui/dialogs/ParameterForm.h"
 
 class QComboBox;
 

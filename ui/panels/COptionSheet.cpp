@@ -10,11 +10,11 @@
 #include "COptionPage.h"
 #include "CPictureButton.h"
 #include "CViewModePage.h"
-#include "CZorviDoc.h"
-#include "ChangeFlags.h"
 #include "FrameKeyFilter.h"
 #include "SettingsTarget.h"
-#include "ViewSettings.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/document/ChangeFlags.h"
+#include "render/ViewSettings.h"
 
 namespace zorvi {
 

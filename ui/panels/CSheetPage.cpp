@@ -1,6 +1,6 @@
 #include "CSheetPage.h"
 
-#include "DataExchange.h"
+#include "ui/dialogs/DataExchange.h"
 
 namespace zorvi {
 

@@ -8,12 +8,12 @@
 #include <QThread>
 
 #include "BarParts.h"
-#include "CZorviDoc.h"
-#include "ChangeFlags.h"
-#include "DataExchange.h"
 #include "SettingsTarget.h"
-#include "ViewModeForm.h"
-#include "ViewSettings.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/document/ChangeFlags.h"
+#include "render/ViewSettings.h"
+#include "ui/dialogs/DataExchange.h"
+#include "ui/dialogs/ViewModeForm.h"
 
 namespace zorvi {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CSheetPage.h"
-#include "ViewModeForm.h"
+#include "ui/dialogs/ViewModeForm.h"
 
 namespace zorvi {
 

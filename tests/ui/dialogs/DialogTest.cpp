@@ -15,18 +15,18 @@
 #include <map>
 #include <memory>
 
-#include "CAboutDlg.h"
-#include "CContPrintDialog.h"
-#include "COptionBMPDialog.h"
-#include "COptionDialog.h"
-#include "CScrollViewModeDialog.h"
-#include "DataExchange.h"
-#include "ImageOutputForm.h"
-#include "MemorySettingsStore.h"
-#include "ParameterForm.h"
-#include "SimulationParameters.h"
-#include "ViewModeForm.h"
-#include "ViewSettings.h"
+#include "engine/lattice/SimulationParameters.h"
+#include "engine/system/MemorySettingsStore.h"
+#include "render/ViewSettings.h"
+#include "ui/dialogs/CAboutDlg.h"
+#include "ui/dialogs/CContPrintDialog.h"
+#include "ui/dialogs/COptionBMPDialog.h"
+#include "ui/dialogs/COptionDialog.h"
+#include "ui/dialogs/CScrollViewModeDialog.h"
+#include "ui/dialogs/DataExchange.h"
+#include "ui/dialogs/ImageOutputForm.h"
+#include "ui/dialogs/ParameterForm.h"
+#include "ui/dialogs/ViewModeForm.h"
 
 using namespace zorvi;
 

@@ -11,18 +11,18 @@
 #include <QTest>
 #include <memory>
 
-#include "CBandContainer.h"
-#include "CMainFrame.h"
-#include "COptionDialogBar.h"
-#include "COptionFrameWnd.h"
-#include "COptionPage.h"
-#include "COptionSheet.h"
-#include "CPictureButton.h"
-#include "CViewModeDialogBar.h"
-#include "CZorviApp.h"
-#include "CZorviDoc.h"
-#include "CZorviView.h"
-#include "IsolatedHome.h"
+#include "engine/document/CZorviDoc.h"
+#include "tests/ui/IsolatedHome.h"
+#include "ui/CMainFrame.h"
+#include "ui/CZorviApp.h"
+#include "ui/CZorviView.h"
+#include "ui/panels/CBandContainer.h"
+#include "ui/panels/COptionDialogBar.h"
+#include "ui/panels/COptionFrameWnd.h"
+#include "ui/panels/COptionPage.h"
+#include "ui/panels/COptionSheet.h"
+#include "ui/panels/CPictureButton.h"
+#include "ui/panels/CViewModeDialogBar.h"
 
 using namespace zorvi;
 

@@ -11,22 +11,22 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "CBandContainer.h"
-#include "COptionBmpPage.h"
-#include "COptionDialogBar.h"
-#include "COptionFrameWnd.h"
-#include "COptionPage.h"
-#include "COptionSheet.h"
-#include "CPictureButton.h"
-#include "CViewModeDialogBar.h"
-#include "CViewModePage.h"
-#include "CZorviDoc.h"
-#include "ChangeFlags.h"
-#include "DataExchange.h"
-#include "MemorySettingsStore.h"
-#include "RecordingHost.h"
-#include "SettingsTarget.h"
-#include "ViewSettings.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/document/ChangeFlags.h"
+#include "engine/system/MemorySettingsStore.h"
+#include "render/ViewSettings.h"
+#include "tests/support/RecordingHost.h"
+#include "ui/dialogs/DataExchange.h"
+#include "ui/panels/CBandContainer.h"
+#include "ui/panels/COptionBmpPage.h"
+#include "ui/panels/COptionDialogBar.h"
+#include "ui/panels/COptionFrameWnd.h"
+#include "ui/panels/COptionPage.h"
+#include "ui/panels/COptionSheet.h"
+#include "ui/panels/CPictureButton.h"
+#include "ui/panels/CViewModeDialogBar.h"
+#include "ui/panels/CViewModePage.h"
+#include "ui/panels/SettingsTarget.h"
 
 using namespace zorvi;
 

@@ -1,0 +1,73 @@
+#include "SweepLattice.h"
+
+#include "engine/lattice/CarpetHoles.h"
+
+namespace zorvi {
+
+namespace {
+void SetBit(std::vector<std::uint64_t>& bits, std::int64_t i) {
+    bits[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
+}
+}  // namespace
+
+SweepLattice::SweepLattice(LatticeKind kind, std::int32_t n, bool bonds) : layout_(kind, n, bonds) {
+    if (!layout_.Valid()) return;
+    traits_ = &TraitsOf(kind);
+    for (std::int32_t row = 0; row < 2; ++row) {
+        for (std::int32_t column = 0; column < 2; ++column) {
+            // A point well inside rows wide enough for every pattern.
+            const std::int32_t y = 2 + row, x = 4 + column, wide = 16;
+            Reach& down = down_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+            Reach& up = up_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+            traits_->ForLinksDown(
+                y, wide, x, [&](std::int32_t nx, std::int32_t) { down.dx[down.count++] = nx - x; });
+            traits_->ForLinksUp(y, wide, x,
+                                [&](std::int32_t nx, std::int32_t) { up.dx[up.count++] = nx - x; });
+        }
+    }
+    straight_ = true;
+    for (const auto& reaches : {down_, up_})
+        for (const auto& row : reaches)
+            for (const Reach& r : row) straight_ = straight_ && r.count == 1 && r.dx[0] == 0;
+    width_ = static_cast<std::uint32_t>(layout_.RowWidth());
+    top_ = static_cast<std::uint32_t>(n);
+    horizontal_ = static_cast<std::uint32_t>(layout_.HorizontalPerRow());
+    firstCross_ = static_cast<std::uint32_t>(layout_.FirstCrossBond());
+    crossPerRow_ = static_cast<std::uint32_t>(layout_.CrossPerRow());
+    byWidth_ = Divisor(width_);
+    byHorizontal_ = Divisor(horizontal_);
+    byCross_ = Divisor(crossPerRow_);
+    points_ = LatticeLayout::SiteCount(kind, n);
+    sites_ = points_;
+    openable_ = layout_.Count();
+    if (kind != kCarpet) return;
+
+    // The carpet: a site in a hole is removed, and so is a bond with an end point in one.
+    const std::int64_t count = layout_.Count();
+    holes_.assign(static_cast<std::size_t>(count / 64 + 1), 0);
+    std::vector<std::uint64_t> inHole(static_cast<std::size_t>(points_ / 64 + 1), 0);
+    for (std::int64_t pt = 0; pt < points_; ++pt) {
+        std::int32_t x = 0, y = 0;
+        layout_.SiteAt(pt, x, y);
+        if (CarpetHoles::InHole(x, y, n)) {
+            SetBit(inHole, pt);
+            --sites_;
+        }
+    }
+    if (!bonds) {
+        holes_ = std::move(inHole);
+        openable_ = sites_;
+        return;
+    }
+    holePoints_ = std::move(inHole);
+    for (std::int64_t i = 0; i < count; ++i) {
+        std::uint32_t a = 0, b = 0;
+        BondEnds(static_cast<std::uint32_t>(i), a, b);
+        if (IsHolePoint(a) || IsHolePoint(b)) {
+            SetBit(holes_, i);
+            --openable_;
+        }
+    }
+}
+
+}  // namespace zorvi

@@ -1,0 +1,434 @@
+#include "SweepRealisation.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <type_traits>
+
+#include "engine/lattice/RandomSource.h"
+
+namespace zorvi {
+
+namespace {
+
+constexpr std::size_t kBlock = 4992;  // 8 x 624 words: the generator's natural stride
+constexpr std::uint32_t kCancelStride = 1u << 16;
+// How far ahead the memory of the next elements is asked for: enough misses in flight to
+// hide most of their latency.
+constexpr std::uint32_t kAhead = 16;
+
+// No chunk spans more than 1/64 of the words, which bounds the undo log (see Walk).
+constexpr int kFineBits = 6;
+
+// The clusters of one realisation as a union-find forest over the points (union by size,
+// path compression), a 32-bit word per point. A root's word holds size * 16 + edges, where
+// edges are the lattice edges its cluster touches, so a union reads and writes only the two
+// roots; a site not yet open holds kClosed.
+// - W signed, while size * 16 + 15 fits in 31 bits: a word >= 0 is the point's parent, a root
+//   holds -(size * 16 + edges).
+// - W unsigned, for the largest lattices: a word below the number of points is the point's
+//   parent, a root holds that number plus size * 16 + edges. Every word fits while 17 words
+//   per point do not exceed 2^32.
+template <typename W>
+class Forest {
+  public:
+    static constexpr W kClosed =
+        std::is_signed_v<W> ? std::numeric_limits<W>::min() : std::numeric_limits<W>::max();
+
+    Forest(W* parent, const SweepLattice& lattice, std::vector<W>& log)
+        : parent_(parent),
+          lattice_(lattice),
+          log_(log),
+          base_(static_cast<std::uint64_t>(lattice.Points())) {}
+
+    void Reset() {
+        const auto points = static_cast<std::size_t>(lattice_.Points());
+        if (!lattice_.Bonds()) {
+            std::fill(parent_, parent_ + points, kClosed);
+            return;
+        }
+        // Bonds: every point starts as a cluster of one.
+        for (std::size_t pt = 0; pt < points; ++pt)
+            parent_[pt] = Root(1, lattice_.EdgeFlags(static_cast<std::uint32_t>(pt)));
+        const auto sites = static_cast<std::uint64_t>(lattice_.Sites());
+        clusters_ = squares_ = occupied_ = sites;
+        largest_ = sites > 0 ? 1 : 0;
+    }
+
+    void Open(std::uint32_t element) {
+        if (lattice_.Bonds()) {
+            std::uint32_t a = 0, b = 0;
+            lattice_.BondEnds(element, a, b);
+            const W ra = Find(static_cast<W>(a)), rb = Find(static_cast<W>(b));
+            if (ra != rb) Unite(ra, rb);
+            return;
+        }
+        const SweepLattice::Place at = lattice_.PlaceOf(element);
+        parent_[element] = Root(1, lattice_.EdgeFlags(at));
+        ++clusters_;
+        ++squares_;
+        ++occupied_;
+        largest_ = std::max<std::uint64_t>(largest_, 1);
+        // The new site's root is carried along, so only the neighbours are looked up.
+        W root = static_cast<W>(element);
+        lattice_.ForEachNeighbour(element, at, [&](std::uint32_t nb) {
+            // A closed neighbour, or one right below the root reached so far, adds nothing.
+            const W word = parent_[nb];
+            if ((word == kClosed) | (word == root)) return;
+            const W other = Find(static_cast<W>(nb));
+            if (other != root) root = Unite(root, other);
+        });
+    }
+
+    // Asks for the memory that opening the element will touch, some elements ahead.
+    void Prefetch(std::uint32_t element) const {
+        if (lattice_.Bonds()) {
+            std::uint32_t a = 0, b = 0;
+            lattice_.BondEnds(element, a, b);
+            __builtin_prefetch(parent_ + a);
+            __builtin_prefetch(parent_ + b);
+            return;
+        }
+        // Only the row above: the site's own row and the row below are reached in time
+        // without help (measured), as the sites of a chunk come in the order of positions.
+        const std::uint32_t w = lattice_.Width();
+        const auto points = static_cast<std::uint32_t>(lattice_.Points());
+        if (element + w < points) __builtin_prefetch(parent_ + element + w);
+    }
+
+    bool SpansTopBottom() const { return spanTb_; }
+    bool SpansLeftRight() const { return spanLr_; }
+
+    // From here on every parent word written is recorded, so that Undo can go back to this
+    // point.
+    void Record() {
+        log_.clear();
+        recording_ = true;
+        saved_ = Tally{clusters_, squares_, largest_, occupied_, spanTb_, spanLr_};
+    }
+    void StopRecording() { recording_ = false; }
+    // Back to the state at Record(): the writes are undone last first, then the sites opened
+    // since (the elements of [key, end)) are closed again.
+    void Undo(const std::uint64_t* key, const std::uint64_t* end) {
+        for (std::size_t k = log_.size(); k > 0; k -= 2) parent_[log_[k - 2]] = log_[k - 1];
+        log_.clear();
+        if (!lattice_.Bonds())
+            for (; key < end; ++key) parent_[static_cast<std::uint32_t>(*key)] = kClosed;
+        clusters_ = saved_.clusters;
+        squares_ = saved_.squares;
+        largest_ = saved_.largest;
+        occupied_ = saved_.occupied;
+        spanTb_ = saved_.spanTb;
+        spanLr_ = saved_.spanLr;
+    }
+
+    SweepTotals::State State() const {
+        SweepTotals::State s;
+        s.spanTb = spanTb_;
+        s.spanLr = spanLr_;
+        s.largest = largest_;
+        s.others = squares_ - largest_ * largest_;
+        s.clusters = clusters_;
+        s.occupied = occupied_;
+        return s;
+    }
+
+  private:
+    W Root(std::uint64_t size, std::uint8_t edges) const {
+        if constexpr (std::is_signed_v<W>)
+            return -static_cast<W>(size << 4 | edges);
+        else
+            return static_cast<W>(base_ + (size << 4 | edges));
+    }
+    // Whether word v links to a parent, that is, its point is not a root.
+    bool Linked(W v) const {
+        if constexpr (std::is_signed_v<W>)
+            return v >= 0;
+        else
+            return v < base_;
+    }
+    // A root's size * 16 + edges.
+    std::uint64_t Info(W v) const {
+        if constexpr (std::is_signed_v<W>)
+            return static_cast<std::uint64_t>(-static_cast<std::int64_t>(v));
+        else
+            return v - base_;
+    }
+
+    // The root of i's cluster; every point on the way is then pointed straight at it (full
+    // compression, which measured faster here than path halving).
+    W Find(W i) {
+        W r = i;
+        for (W p = parent_[r]; Linked(p); p = parent_[r]) r = p;
+        for (W p = parent_[i]; p != r && Linked(p); p = parent_[i]) {
+            if (recording_) log_.insert(log_.end(), {i, p});
+            parent_[i] = r;
+            i = p;
+        }
+        return r;
+    }
+
+    // Joins two different roots; returns the root of the joined cluster.
+    W Unite(W a, W b) {
+        const std::uint64_t ia = Info(parent_[a]), ib = Info(parent_[b]);
+        const std::uint64_t sa = ia >> 4, sb = ib >> 4;
+        // The larger cluster's root stays a root; chosen without a branch.
+        const bool swap = sa < sb;
+        const W big = swap ? b : a, small = swap ? a : b;
+        const auto edges = static_cast<std::uint8_t>((ia | ib) & 15u);
+        if (recording_) log_.insert(log_.end(), {a, parent_[a], b, parent_[b]});
+        parent_[small] = big;
+        parent_[big] = Root(sa + sb, edges);
+        squares_ += 2 * sa * sb;
+        --clusters_;
+        largest_ = std::max(largest_, sa + sb);
+        NoteSpanning(edges);
+        return big;
+    }
+
+    void NoteSpanning(std::uint8_t edges) {
+        constexpr std::uint8_t kTb = SweepLattice::kBottom | SweepLattice::kTop;
+        constexpr std::uint8_t kLr = SweepLattice::kLeft | SweepLattice::kRight;
+        spanTb_ |= (edges & kTb) == kTb;
+        spanLr_ |= (edges & kLr) == kLr;
+    }
+
+    struct Tally {
+        std::uint64_t clusters, squares, largest, occupied;
+        bool spanTb, spanLr;
+    };
+
+    W* parent_;
+    const SweepLattice& lattice_;
+    std::vector<W>& log_;  // the recorded writes: a point and its old word each
+    // The number of points, the least word a root holds when W is unsigned. Not a W, so that
+    // writes through parent_ cannot alias it.
+    std::uint64_t base_;
+    bool recording_ = false;
+    Tally saved_{};
+    std::uint64_t clusters_ = 0;
+    std::uint64_t squares_ = 0;  // sum of s^2 over all clusters
+    std::uint64_t largest_ = 0;
+    std::uint64_t occupied_ = 0;  // points in clusters: open sites, or every point for bonds
+    bool spanTb_ = false;
+    bool spanLr_ = false;
+};
+
+}  // namespace
+
+SweepRealisation::SweepRealisation(const SweepLattice& lattice,
+                                   const std::vector<std::int64_t>& limits, SweepTuning tuning)
+    : lattice_(lattice), limits_(limits), offset_(tuning.offsetWords || !Signed(lattice)) {
+    // The chunk bounds: every limit of the grid, and every 1/64 of the words.
+    for (std::uint64_t k = 1; k <= (std::uint64_t{1} << kFineBits); ++k)
+        bounds_.push_back(static_cast<std::uint32_t>((k << (32 - kFineBits)) - 1));
+    for (const std::int64_t l : limits)
+        if (l >= 0) bounds_.push_back(static_cast<std::uint32_t>(l));
+    std::sort(bounds_.begin(), bounds_.end());
+    bounds_.erase(std::unique(bounds_.begin(), bounds_.end()), bounds_.end());
+    chunkBegin_.assign(bounds_.size(), 0);
+    chunkEnd_.assign(bounds_.size(), 0);
+    // The room of every chunk, unless the margins would add too much, as on small lattices.
+    // A chunk's number of elements is binomial.
+    const auto elements = static_cast<std::uint64_t>(lattice.Elements());
+    const auto openable = static_cast<double>(lattice.Openable());
+    const double most = static_cast<double>(elements) * (1.0 + tuning.maxExtra);
+    double start = 0;
+    std::uint64_t from = 0;
+    for (const std::uint32_t b : bounds_) {
+        const double share = static_cast<double>(b + std::uint64_t{1} - from) / 4294967296.0;
+        const double mean = openable * share;
+        room_.push_back(static_cast<std::uint32_t>(start));
+        start += std::max(
+            0.0, std::ceil(mean + tuning.sigmas * std::sqrt(mean * (1.0 - share)) + tuning.pad));
+        from = b + std::uint64_t{1};
+        if (start > most) break;
+    }
+    room_.push_back(static_cast<std::uint32_t>(start));
+    if (start > most) room_.clear();
+    keyCount_ = std::max(elements, room_.empty() ? 0 : static_cast<std::uint64_t>(start));
+    // first_[t]: the chunk of the smallest word whose top bits are t.
+    // About 32 entries per chunk, so that few entries hold a bound and ChunkOf rarely steps
+    // more than once.
+    tableShift_ = 32 - std::clamp(static_cast<int>(std::bit_width(bounds_.size())) + 5, 8, 22);
+    first_.resize(std::size_t{1} << (32 - tableShift_));
+    std::uint32_t c = 0;
+    for (std::uint64_t t = 0; t < first_.size(); ++t) {
+        while (bounds_[c] < (t << tableShift_)) ++c;
+        first_[t] = c;
+    }
+}
+
+bool SweepRealisation::Signed(const SweepLattice& lattice) {
+    // A root keeps its cluster's size times 16 plus its edges in 31 bits.
+    return lattice.Points() < (std::int64_t{1} << 27);
+}
+
+std::uint64_t SweepRealisation::BytesNeeded(const SweepLattice& lattice) {
+    const auto elements = static_cast<std::uint64_t>(lattice.Elements());
+    const auto points = static_cast<std::uint64_t>(lattice.Points());
+    const std::uint64_t word = sizeof(std::uint32_t);
+    // The keys have room for up to 1/8 more than the elements; the undo log holds two words
+    // per parent word written in one chunk, about 1/64 of the elements.
+    return (elements + elements / 8 + 1) * sizeof(std::uint64_t) + points * word +
+           (elements >> kFineBits) * 4 * word + kBlock * sizeof(std::uint32_t);
+}
+
+bool SweepRealisation::Allocate() {
+    const auto points = static_cast<std::size_t>(lattice_.Points());
+    // The unsigned words hold every lattice with 17 words per point within 2^32: the largest,
+    // the honeycomb at N = 10000, has about 2 * 10^8 points.
+    if (17 * static_cast<std::uint64_t>(points) + 16 > (std::uint64_t{1} << 32)) return false;
+    if (!keys_.Allocate(static_cast<std::size_t>(keyCount_)) || !parent_.Allocate(points))
+        return false;
+    const std::size_t logWords = static_cast<std::size_t>(lattice_.Elements() >> kFineBits) * 4;
+    try {
+        if (offset_)
+            unsignedLog_.reserve(logWords);
+        else
+            signedLog_.reserve(logWords);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void SweepRealisation::Scatter(std::uint32_t seed) {
+    RandomSource random;
+    random.Seed(seed);
+    counted_ = room_.empty();
+    if (!counted_) {
+        RandomSource again = random;
+        std::copy(room_.begin(), room_.end() - 1, chunkBegin_.begin());
+        chunkEnd_ = chunkBegin_;
+        if (Place<true>(again)) return;
+        counted_ = true;
+    }
+    // Count first, then place each chunk right after the one before.
+    RandomSource counting = random;
+    std::fill(chunkEnd_.begin(), chunkEnd_.end(), 0u);
+    EachWord(counting, [&](std::uint32_t, std::uint32_t word) {
+        ++chunkEnd_[ChunkOf(word)];
+        return true;
+    });
+    std::uint32_t sum = 0;
+    for (std::size_t c = 0; c < chunkEnd_.size(); ++c) {
+        chunkBegin_[c] = sum;
+        sum += chunkEnd_[c];
+        chunkEnd_[c] = chunkBegin_[c];
+    }
+    Place<false>(random);
+}
+
+template <typename F>
+bool SweepRealisation::EachWord(RandomSource& random, F&& f) const {
+    const auto count = static_cast<std::uint32_t>(lattice_.Elements());
+    const bool holes = lattice_.HasHoles();
+    std::uint32_t words[kBlock];
+    for (std::uint32_t i = 0; i < count; i += kBlock) {
+        const std::uint32_t m = std::min<std::uint32_t>(kBlock, count - i);
+        random.Fill(words, m);
+        for (std::uint32_t k = 0; k < m; ++k) {
+            if (holes && lattice_.IsHole(i + k)) continue;
+            if (!f(i + k, words[k])) return false;
+        }
+    }
+    return true;
+}
+
+template <bool Planned>
+bool SweepRealisation::Place(RandomSource& random) {
+    // Where the next chunk's room starts; there is no room without a plan.
+    const std::uint32_t* room = Planned ? room_.data() + 1 : nullptr;
+    std::uint64_t* keys = keys_.data();
+    return EachWord(random, [&, room, keys](std::uint32_t position, std::uint32_t word) {
+        const std::uint32_t c = ChunkOf(word);
+        if (Planned && chunkEnd_[c] == room[c]) return false;
+        keys[chunkEnd_[c]++] = (std::uint64_t{word} << 32) | position;
+        return true;
+    });
+}
+
+bool SweepRealisation::Run(std::uint32_t seed, SweepTotals& totals,
+                           const std::atomic<bool>& cancel) {
+    Scatter(seed);
+    // The same words read either way: signed and unsigned 32-bit integers may alias.
+    if (offset_) return Walk<std::uint32_t>(parent_.data(), totals, cancel);
+    return Walk<std::int32_t>(reinterpret_cast<std::int32_t*>(parent_.data()), totals, cancel);
+}
+
+template <typename W>
+bool SweepRealisation::Walk(W* parent, SweepTotals& totals, const std::atomic<bool>& cancel) {
+    std::vector<W>* log = nullptr;
+    if constexpr (std::is_same_v<W, std::uint32_t>)
+        log = &unsignedLog_;
+    else
+        log = &signedLog_;
+    Forest<W> forest(parent, lattice_, *log);
+    forest.Reset();
+    // The states are gathered first, so a cancelled realisation leaves totals untouched.
+    std::vector<SweepTotals::State> states;
+    states.reserve(limits_.size());
+    const std::size_t grid = limits_.size();
+    auto take = [&](std::int64_t word) {
+        while (states.size() < grid && limits_[states.size()] <= word)
+            states.push_back(forest.State());
+    };
+    take(-1);
+    joins_ = {};
+    bool tb = false, lr = false;  // whether the step of each way is known
+    std::uint32_t opened = 0;     // elements opened before the chunk at hand
+    std::uint64_t* keys = keys_.data();
+    auto open = [&](std::uint32_t k, std::uint32_t end) {
+        if (k + kAhead < end) forest.Prefetch(static_cast<std::uint32_t>(keys[k + kAhead]));
+        forest.Open(static_cast<std::uint32_t>(keys[k]));
+    };
+    // A chunk holds the elements between two bounds in the order of their positions, so its
+    // unions sweep through memory instead of jumping about; the states at the bounds do not
+    // depend on the order within a chunk. The order matters only for the thresholds: a chunk
+    // where top and bottom, or left and right, first join is undone and opened again in the
+    // order of its words.
+    std::uint32_t sinceCheck = 0;
+    for (std::size_t c = 0; c < chunkEnd_.size(); ++c) {
+        if (states.size() == grid && tb && lr) break;
+        const std::uint32_t begin = chunkBegin_[c], end = chunkEnd_[c];
+        const bool known = tb && lr;
+        if (!known) forest.Record();
+        for (std::uint32_t k = begin; k < end; ++k) open(k, end);
+        if (!known && (forest.SpansTopBottom() != tb || forest.SpansLeftRight() != lr)) {
+            forest.Undo(keys + begin, keys + end);
+            forest.StopRecording();
+            std::sort(keys + begin, keys + end);
+            for (std::uint32_t k = begin; k < end; ++k) {
+                open(k, end);
+                const auto word = static_cast<std::uint32_t>(keys[k] >> 32);
+                const std::uint32_t step = opened + (k - begin) + 1;
+                if (!tb && forest.SpansTopBottom()) {
+                    tb = true;
+                    joins_.step[0] = step;
+                    joins_.word[0] = word;
+                }
+                if (!lr && forest.SpansLeftRight()) {
+                    lr = true;
+                    joins_.step[1] = step;
+                    joins_.word[1] = word;
+                }
+            }
+        }
+        opened += end - begin;
+        take(bounds_[c]);
+        sinceCheck += end - begin;
+        if (sinceCheck >= kCancelStride) {
+            sinceCheck = 0;
+            if (cancel.load(std::memory_order_relaxed)) return false;
+        }
+    }
+    while (states.size() < grid) states.push_back(forest.State());
+    for (std::size_t j = 0; j < grid; ++j) totals.Add(j, states[j]);
+    totals.AddRealisation(tb, joins_.word[0]);
+    return true;
+}
+
+}  // namespace zorvi

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "SweepLattice.h"
+#include "SweepThresholds.h"
+#include "SweepTotals.h"
+#include "engine/lattice/RandomSource.h"
+#include "engine/system/PageBuffer.h"
+
+namespace zorvi {
+
+// How a realisation lays out its memory. Every chunk of the sort gets room for its expected
+// number of elements, sigmas standard deviations of that number and pad more; with the
+// defaults a chunk overflows about once in 10^9. The room is planned only while the margins add
+// at most maxExtra times the elements. offsetWords: unsigned parent words even where signed
+// ones fit (only the largest lattices need them); for tests.
+struct SweepTuning {
+    double sigmas = 6.0;
+    double pad = 16.0;
+    double maxExtra = 0.125;
+    bool offsetWords = false;
+};
+
+// One realisation of a sweep at a time, Newman-Ziff style: the elements are opened one by one
+// in increasing order of their random word (ties by position), clusters are tracked with a
+// union-find (union by size, path compression), and the state is taken at every p of the grid
+// as soon as the next word would no longer open at that p. A run at p opens exactly the
+// elements with word <= floor(p * 2^32), so each state is that of a run with the same seed.
+//
+// The elements are sorted into chunks between the grid's limits (and finer bounds), each in
+// the order of positions. Every chunk has room planned for its expected number of elements and
+// a wide margin, so the keys go to their chunks in one pass; should a chunk overflow, or the
+// margins not pay on a small lattice, the words are drawn again from the same seed and the
+// elements counted before they are placed. The words are never stored apart from the keys.
+class SweepRealisation {
+  public:
+    // limits[j]: the largest word that opens at the j-th p of the grid, or -1.
+    SweepRealisation(const SweepLattice& lattice, const std::vector<std::int64_t>& limits,
+                     SweepTuning tuning = {});
+
+    // Takes the buffers; false when the memory cannot be had.
+    bool Allocate();
+    // Draws the realisation with this seed and adds its states to totals. False when cancel
+    // was set before it finished; totals are then left as they were.
+    bool Run(std::uint32_t seed, SweepTotals& totals, const std::atomic<bool>& cancel);
+
+    // Bytes held by one realisation per element of the lattice, tuned by default.
+    static std::uint64_t BytesNeeded(const SweepLattice& lattice);
+    // Whether the last realisation counted its elements before placing them: no room was
+    // planned, or a chunk overflowed its room.
+    bool Counted() const { return counted_; }
+    // Where the last realisation first spanned top to bottom and left to right.
+    const SweepThresholds::Joins& Joins() const { return joins_; }
+
+  private:
+    // Whether the lattice's parent words can be signed (see the forest).
+    static bool Signed(const SweepLattice& lattice);
+    void Scatter(std::uint32_t seed);
+    // Draws the words in the order of positions and calls f(position, word) for every element
+    // outside the carpet holes; false as soon as f returns false.
+    template <typename F>
+    bool EachWord(RandomSource& random, F&& f) const;
+    // Draws the words and puts the keys at the ends of their chunks, from chunkEnd_ on, in the
+    // order of positions. With Planned, false as soon as a chunk has no room left.
+    template <bool Planned>
+    bool Place(RandomSource& random);
+    // Opens the elements in order and adds the states to totals.
+    template <typename W>
+    bool Walk(W* parent, SweepTotals& totals, const std::atomic<bool>& cancel);
+
+    const SweepLattice& lattice_;
+    const std::vector<std::int64_t>& limits_;
+    PageBuffer<std::uint64_t> keys_;    // word << 32 | position, grouped by chunk
+    bool offset_ = false;               // the parent words are unsigned (see the forest)
+    PageBuffer<std::uint32_t> parent_;  // the union-find forest
+    // The undo log of the walk (two words per parent word written in a chunk), taken with the
+    // buffers at its planned size, in the forest's word type.
+    std::vector<std::uint32_t> unsignedLog_;
+    std::vector<std::int32_t> signedLog_;
+    std::vector<std::uint32_t> bounds_;      // the largest word of every chunk, ascending
+    std::vector<std::uint32_t> chunkBegin_;  // where each chunk's keys start
+    std::vector<std::uint32_t> chunkEnd_;    // where each chunk's keys end
+    std::vector<std::uint32_t> room_;  // the planned start of every chunk and the end; or empty
+    std::uint64_t keyCount_ = 0;       // keys held
+    bool counted_ = false;
+    SweepThresholds::Joins joins_;
+    std::vector<std::uint32_t> first_;  // the first chunk a word's top bits can be in
+    int tableShift_ = 0;
+    std::uint32_t ChunkOf(std::uint32_t word) const {
+        std::uint32_t c = first_[word >> tableShift_];
+        c += bounds_[c] < word;  // without a branch: the one step most words need or not
+        while (bounds_[c] < word) ++c;
+        return c;
+    }
+};
+
+}  // namespace zorvi

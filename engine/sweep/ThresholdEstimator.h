@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SweepResult.h"
+#include "SweepThresholds.h"
+#include "ThresholdFit.h"
+#include "engine/lattice/LatticeKind.h"
+
+namespace zorvi {
+
+// What a threshold estimate runs: sweeps of one lattice at several linear sizes L (rows; the
+// sweep's N = L - 1), with a number of realisations per size or a time budget for them all.
+struct ThresholdSettings {
+    LatticeKind kind = kSquare;
+    bool bonds = false;
+    bool periodic = true;
+    std::vector<std::int32_t> sizes;  // L, increasing
+    std::int64_t runs = 0;            // per size; 0: as many as seconds allow
+    double seconds = 0.0;             // the budget for all sizes, shared evenly, when runs is 0
+    std::uint32_t seed = 0;           // size k draws its realisations from seed + k * 0x9E3779B9
+    int threads = 0;
+    // The estimator: the p where the canonical probability of this way reaches level, and the
+    // exponents of its finite-size shift (leading x, and the correction y tried when the fit
+    // is poor).
+    SweepThresholds::Way way = SweepThresholds::kAny;
+    double level = 0.0;
+    double exponent = 0.0;
+    double correction = 0.0;
+
+    // The estimator for a lattice, kind and boundary:
+    // - torus: wrapping either way at 0.690473725, Pinson's exact limit on the square torus,
+    //   where the shift goes as L^-(2 + 1/nu) = L^-2.75 (Newman and Ziff). The triangular and
+    //   honeycomb tori are rectangles of another aspect with a limit of their own, so the same
+    //   level there is off their limit and the shift goes as L^-(1/nu) = L^-0.75, with the
+    //   L^-2.75 term as the correction;
+    // - open: top-bottom spanning at its limit for the aspect of the layout, 1/2 on the square
+    //   and 0.5745 on the 2/sqrt 3 rectangles of the triangular and honeycomb layouts (Cardy),
+    //   where the shift goes as L^-(1 + 1/nu) = L^-1.75 (Ziff and Newman), correction L^-2.75.
+    // The carpet has no such estimator (level 0).
+    static ThresholdSettings For(LatticeKind kind, bool bonds, bool periodic);
+    // Empty when the settings can run; otherwise why not.
+    std::string Problem() const;
+    // The sweep's N for a linear size L.
+    static std::int32_t SweepSize(std::int32_t l) { return l - 1; }
+};
+
+// How a threshold estimate reports its progress and learns that it should stop; called on
+// the thread that runs it.
+class ThresholdObserver {
+  public:
+    virtual ~ThresholdObserver() = default;
+    // size: the index of the size at work; fraction: of the whole estimate, 0 to 1.
+    virtual void ThresholdProgress(std::size_t size, double fraction) = 0;
+    virtual bool ThresholdCancelled() = 0;
+};
+
+// Estimates the threshold from sweeps at several sizes: at each size the crossing of the
+// canonical curve with the level (bisection, error from the realisations), then the fit of
+// the crossings against L. Runs on the calling thread (the sweeps on their own threads).
+class ThresholdEstimator {
+  public:
+    enum class Status { Done, Cancelled, NoMemory, Invalid };
+    struct Size {
+        std::int32_t l = 0;
+        std::int64_t runs = 0;
+        std::int64_t elements = 0;        // M
+        SweepResult::Estimate crossing;   // the p where the curve meets the level
+        SweepThresholds::Summary firsts;  // the realisations' own thresholds for the way
+        double seconds = 0.0;
+    };
+
+    explicit ThresholdEstimator(const ThresholdSettings& settings) : settings_(settings) {}
+
+    Status Run(ThresholdObserver* observer = nullptr);
+
+    const ThresholdSettings& Settings() const { return settings_; }
+    const std::vector<Size>& Sizes() const { return sizes_; }
+    const ThresholdFit::Result& Fit() const { return fit_; }
+    // Why the last Run was not Done, if it says more than the status.
+    const std::string& Problem() const { return problem_; }
+    // The sizes as CSV: l,runs,elements,p,p_se,first_mean,first_median,first_stddev,seconds
+    // (zorvi-cli threshold --csv and the statistics window write the same).
+    std::string Table() const;
+    // The fit of crossings at known sizes (also what Run does at the end).
+    static ThresholdFit::Result FitSizes(const std::vector<Size>& sizes,
+                                         const ThresholdSettings& settings);
+
+  private:
+    ThresholdSettings settings_;
+    std::vector<Size> sizes_;
+    ThresholdFit::Result fit_;
+    std::string problem_;
+};
+
+}  // namespace zorvi

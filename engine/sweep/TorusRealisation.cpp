@@ -1,0 +1,282 @@
+#include "TorusRealisation.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "BinomialWindow.h"
+#include "engine/lattice/RandomSource.h"
+
+namespace zorvi {
+
+namespace {
+constexpr std::int32_t kClosed = std::numeric_limits<std::int32_t>::min();
+constexpr std::size_t kBlock = 4992;  // 8 x 624 words: the generator's natural stride
+constexpr std::uint32_t kCancelStride = 1u << 16;
+}  // namespace
+
+TorusRealisation::TorusRealisation(const TorusLattice& lattice,
+                                   const std::vector<std::int64_t>& limits)
+    : lattice_(lattice), limits_(limits) {
+    // About two elements per bucket, so that sorting a bucket costs next to nothing.
+    const auto elements = static_cast<std::uint64_t>(lattice.Elements());
+    const int bits = std::clamp(static_cast<int>(std::bit_width(elements)) - 1, 1, 24);
+    bucketShift_ = 32 - bits;
+}
+
+std::vector<TorusRealisation::Window> TorusRealisation::Windows(std::int64_t elements,
+                                                                const std::vector<double>& grid) {
+    std::vector<Window> w(grid.size());
+    for (std::size_t j = 0; j < grid.size(); ++j) {
+        const BinomialWindow b(elements, grid[j]);
+        // Narrower than the window: weights below 10^-20 of the largest change no digit of a
+        // mixture that is rounded to 2^-16 of an element, and cost a fifth of the work.
+        double peak = 0.0;
+        for (std::int64_t n = b.First(); n <= b.Last(); ++n) peak = std::max(peak, b.Weight(n));
+        w[j].first = b.First();
+        w[j].last = b.Last();
+        while (w[j].first < w[j].last && b.Weight(w[j].first) < 1e-20 * peak) ++w[j].first;
+        while (w[j].last > w[j].first && b.Weight(w[j].last) < 1e-20 * peak) --w[j].last;
+        // Only used inside the window, so at p = 1 (a window of one n) never.
+        w[j].odds = grid[j] < 1.0 ? grid[j] / (1.0 - grid[j]) : 0.0;
+    }
+    for (std::size_t j = 1; j < w.size(); ++j) w[j].last = std::max(w[j].last, w[j - 1].last);
+    for (std::size_t j = w.size(); j-- > 1;) w[j - 1].first = std::min(w[j - 1].first, w[j].first);
+    return w;
+}
+
+void TorusRealisation::Observe(std::int64_t n) {
+    const std::vector<Window>& w = *windows_;
+    while (active_ < w.size() && w[active_].last < n) ++active_;
+    while (entered_ < w.size() && w[entered_].first <= n) ++entered_;
+    if (active_ == entered_) return;
+    const auto m = static_cast<double>(lattice_.Elements());
+    const double next = (m - static_cast<double>(n)) / static_cast<double>(n + 1);
+    const auto largest = static_cast<double>(largest_);
+    const auto others = static_cast<double>(squares_ - largest_ * largest_);
+    const auto clusters = static_cast<double>(clusters_);
+    const auto occupied = static_cast<double>(occupied_);
+    for (std::size_t j = active_; j < entered_; ++j) {
+        Sums& s = sums_[j];
+        const double weight = s.step;
+        s.weight += weight;
+        s.largest += weight * largest;
+        s.others += weight * others;
+        s.clusters += weight * clusters;
+        s.occupied += weight * occupied;
+        s.step = weight * next * w[j].odds;
+    }
+}
+
+std::uint64_t TorusRealisation::BytesNeeded(const TorusLattice& lattice) {
+    const auto elements = static_cast<std::uint64_t>(lattice.Elements());
+    const auto points = static_cast<std::uint64_t>(lattice.Points());
+    return elements * sizeof(std::uint64_t) + points * (sizeof(std::int32_t) + sizeof(Offset)) +
+           (elements + 2) * sizeof(std::uint32_t);
+}
+
+bool TorusRealisation::Allocate() {
+    const auto points = static_cast<std::size_t>(lattice_.Points());
+    if (lattice_.Points() >= std::numeric_limits<std::int32_t>::max()) return false;
+    try {
+        bucket_.assign((std::size_t{1} << (32 - bucketShift_)) + 1, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return keys_.Allocate(static_cast<std::size_t>(lattice_.Elements())) &&
+           parent_.Allocate(points) && offset_.Allocate(points);
+}
+
+void TorusRealisation::Sort(std::uint32_t seed) {
+    const auto count = static_cast<std::uint32_t>(lattice_.Elements());
+    RandomSource random;
+    random.Seed(seed);
+    RandomSource again = random;
+    std::uint32_t words[kBlock];
+    // Count the words of every bucket, then place them; the words are drawn twice rather than
+    // kept apart from the keys.
+    std::fill(bucket_.begin(), bucket_.end(), 0u);
+    for (std::uint32_t i = 0; i < count; i += kBlock) {
+        const std::uint32_t m = std::min<std::uint32_t>(kBlock, count - i);
+        random.Fill(words, m);
+        for (std::uint32_t k = 0; k < m; ++k) ++bucket_[(words[k] >> bucketShift_) + 1];
+    }
+    for (std::size_t b = 1; b < bucket_.size(); ++b) bucket_[b] += bucket_[b - 1];
+    std::uint64_t* keys = keys_.data();
+    for (std::uint32_t i = 0; i < count; i += kBlock) {
+        const std::uint32_t m = std::min<std::uint32_t>(kBlock, count - i);
+        again.Fill(words, m);
+        for (std::uint32_t k = 0; k < m; ++k)
+            keys[bucket_[words[k] >> bucketShift_]++] = std::uint64_t{words[k]} << 32 | (i + k);
+    }
+    // bucket_[b] is now the end of bucket b; sort every bucket by insertion.
+    std::uint32_t begin = 0;
+    for (std::size_t b = 0; b + 1 < bucket_.size(); ++b) {
+        const std::uint32_t end = bucket_[b];
+        for (std::uint32_t k = begin + 1; k < end; ++k) {
+            const std::uint64_t key = keys[k];
+            std::uint32_t j = k;
+            for (; j > begin && keys[j - 1] > key; --j) keys[j] = keys[j - 1];
+            keys[j] = key;
+        }
+        begin = end;
+    }
+}
+
+std::uint32_t TorusRealisation::Find(std::uint32_t i) {
+    std::int32_t* parent = parent_.data();
+    Offset* offset = offset_.data();
+    std::uint32_t r = i;
+    path_.clear();
+    while (parent[r] >= 0) {
+        path_.push_back(r);
+        r = static_cast<std::uint32_t>(parent[r]);
+    }
+    // From the point nearest the root down: each offset becomes the offset to the root.
+    for (std::size_t k = path_.size(); k-- > 0;) {
+        const std::uint32_t p = path_[k];
+        const auto up = static_cast<std::uint32_t>(parent[p]);
+        if (up != r) {
+            offset[p].x += offset[up].x;
+            offset[p].y += offset[up].y;
+            parent[p] = static_cast<std::int32_t>(r);
+        }
+    }
+    return r;
+}
+
+void TorusRealisation::Join(std::uint32_t a, std::uint32_t b, std::int32_t dx, std::int32_t dy) {
+    const std::uint32_t ra = Find(a), rb = Find(b);
+    const Offset* offset = offset_.data();
+    // Displacements of a and b from their roots.
+    const Offset da = ra == a ? Offset{0, 0} : offset[a];
+    const Offset db = rb == b ? Offset{0, 0} : offset[b];
+    // Where b's root lies seen from a's root, through this link.
+    const std::int32_t x = da.x + dx - db.x, y = da.y + dy - db.y;
+    if (ra == rb) {
+        wrapH_ = wrapH_ || x != 0;
+        wrapV_ = wrapV_ || y != 0;
+        return;
+    }
+    std::int32_t* parent = parent_.data();
+    const auto sa = static_cast<std::uint64_t>(-static_cast<std::int64_t>(parent[ra]));
+    const auto sb = static_cast<std::uint64_t>(-static_cast<std::int64_t>(parent[rb]));
+    const std::uint64_t size = sa + sb;
+    if (sa >= sb) {
+        parent[rb] = static_cast<std::int32_t>(ra);
+        offset_[rb] = Offset{x, y};
+        parent[ra] = -static_cast<std::int32_t>(size);
+    } else {
+        parent[ra] = static_cast<std::int32_t>(rb);
+        offset_[ra] = Offset{-x, -y};
+        parent[rb] = -static_cast<std::int32_t>(size);
+    }
+    squares_ += 2 * sa * sb;
+    --clusters_;
+    largest_ = std::max(largest_, size);
+}
+
+bool TorusRealisation::Run(std::uint32_t seed, SweepTotals& totals,
+                           const std::atomic<bool>& cancel) {
+    Sort(seed);
+    const auto points = static_cast<std::size_t>(lattice_.Points());
+    const bool bonds = lattice_.Bonds();
+    std::fill(parent_.data(), parent_.data() + points, bonds ? -1 : kClosed);
+    if (bonds) std::fill(offset_.data(), offset_.data() + points, Offset{0, 0});
+    clusters_ = squares_ = occupied_ = bonds ? points : 0;
+    largest_ = bonds && points > 0 ? 1 : 0;
+    wrapH_ = wrapV_ = false;
+
+    const auto state = [&] {
+        SweepTotals::State s;
+        s.spanTb = wrapV_;
+        s.spanLr = wrapH_;
+        s.largest = largest_;
+        s.others = squares_ - largest_ * largest_;
+        s.clusters = clusters_;
+        s.occupied = occupied_;
+        return s;
+    };
+    std::vector<SweepTotals::State> states;
+    const std::size_t grid = limits_.size();
+    states.reserve(grid);
+    joins_ = {};
+    // The canonical sums: every window from its first n on, until the walk has passed the
+    // last n of the last one.
+    std::int64_t canonicalEnd = -1;
+    if (windows_) {
+        sums_.assign(windows_->size(), Sums{});
+        active_ = entered_ = 0;
+        if (!windows_->empty()) canonicalEnd = windows_->back().last;
+        Observe(0);
+    }
+    bool wrapped = false;
+    std::uint32_t thresholdWord = 0;
+    const auto count = static_cast<std::uint32_t>(lattice_.Elements());
+    const std::uint64_t* keys = keys_.data();
+    std::int32_t* parent = parent_.data();
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const auto word = static_cast<std::int64_t>(keys[k] >> 32);
+        while (states.size() < grid && limits_[states.size()] < word) states.push_back(state());
+        const auto element = static_cast<std::uint32_t>(keys[k]);
+        if (bonds) {
+            std::uint32_t a = 0, b = 0;
+            std::int32_t dx = 0, dy = 0;
+            lattice_.BondEnds(element, a, b, dx, dy);
+            Join(a, b, dx, dy);
+        } else {
+            parent[element] = -1;
+            offset_[element] = Offset{0, 0};
+            ++clusters_;
+            ++squares_;
+            ++occupied_;
+            largest_ = std::max<std::uint64_t>(largest_, 1);
+            lattice_.ForEachNeighbour(element,
+                                      [&](std::uint32_t nb, std::int32_t dx, std::int32_t dy) {
+                                          if (parent[nb] != kClosed) Join(element, nb, dx, dy);
+                                      });
+        }
+        if (!wrapped && (wrapH_ || wrapV_)) {
+            wrapped = true;
+            thresholdWord = static_cast<std::uint32_t>(word);
+        }
+        if (joins_.step[0] == 0 && wrapV_) {
+            joins_.step[0] = k + 1;
+            joins_.word[0] = static_cast<std::uint32_t>(word);
+        }
+        if (joins_.step[1] == 0 && wrapH_) {
+            joins_.step[1] = k + 1;
+            joins_.word[1] = static_cast<std::uint32_t>(word);
+        }
+        if (windows_) Observe(std::int64_t{k} + 1);
+        // Nothing later is observed once every p is taken, the cluster wraps both ways and
+        // every binomial window is passed.
+        if (states.size() == grid && wrapH_ && wrapV_ && std::int64_t{k} + 1 >= canonicalEnd) break;
+        if ((k & (kCancelStride - 1)) == 0 && cancel.load(std::memory_order_relaxed)) return false;
+    }
+    while (states.size() < grid) states.push_back(state());
+    for (std::size_t j = 0; j < grid; ++j) totals.Add(j, states[j]);
+    for (std::size_t j = 0; j < sums_.size() && windows_; ++j) {
+        // Rounded to fixed point; all of it follows from this realisation alone, so the
+        // totals are the same for any split of the realisations.
+        const Sums& c = sums_[j];
+        const double unit = static_cast<double>(std::uint64_t{1} << SweepTotals::kCanonicalBits);
+        const auto fixed = [&c](double sum, double scale) {
+            return c.weight > 0.0 ? static_cast<std::uint64_t>(std::llround(sum / c.weight * scale))
+                                  : std::uint64_t{0};
+        };
+        SweepTotals::State s;
+        s.largest = fixed(c.largest, unit);
+        s.others = fixed(
+            c.others,
+            static_cast<double>(std::uint64_t{1} << SweepTotals::OthersBits(lattice_.Points())));
+        s.clusters = fixed(c.clusters, unit);
+        s.occupied = std::max(fixed(c.occupied, unit), s.largest);
+        totals.AddCanonical(j, s);
+    }
+    totals.AddRealisation(wrapped, thresholdWord);
+    return true;
+}
+
+}  // namespace zorvi
