@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QSettings>
 #include <QTranslator>
+#include <algorithm>
 #include <memory>
 
 namespace zorvi {
@@ -100,8 +101,17 @@ void UiLanguage::Install(const QString& language) {
 
 QFont UiLanguage::OneFont(QFont font) {
     if (Current() != QStringLiteral("ja")) return font;
+    // A fallback font such as Droid Sans Fallback has the kana but not the Latin letters and
+    // digits, which would then come from another font in the same line: take a Japanese font
+    // that writes both where there is one.
     const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
-    if (!japanese.isEmpty()) font.setFamilies({japanese.first(), font.family()});
+    const QStringList latin = QFontDatabase::families(QFontDatabase::Latin);
+    const auto both = std::find_if(japanese.begin(), japanese.end(),
+                                   [&](const QString& f) { return latin.contains(f); });
+    if (both != japanese.end())
+        font.setFamilies({*both, font.family()});
+    else if (!japanese.isEmpty())
+        font.setFamilies({japanese.first(), font.family()});
     return font;
 }
 
