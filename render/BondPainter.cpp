@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "ColourScheme.h"
@@ -133,6 +134,23 @@ std::string ValueText(double value, int factor) {
     return buf;
 }
 
+int ValueReachAcross(Surface& surface, int factor, int u, int d) {
+    // A text is at most as wide as its characters at their widest, and the longest texts are
+    // those of the smallest and largest values.
+    int widest = 0;
+    for (char c : std::string_view("0123456789.-")) {
+        const int w = surface.TextWidth(std::string(1, c));
+        if (w >= Surface::kEveryRow) return Surface::kEveryRow;
+        widest = std::max(widest, w);
+    }
+    std::size_t length = 0;
+    for (double v : {0.0, 0.5, 0.9999999, 1.0})
+        length = std::max(length, ValueText(v, factor).size());
+    const std::int64_t reach = (std::int64_t{widest} * static_cast<std::int64_t>(length + 1)) / 2 +
+                               2 * std::int64_t{u} + d + 4;
+    return static_cast<int>(std::min<std::int64_t>(reach, Surface::kEveryRow));
+}
+
 void BondPainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSettings& settings,
                        const LatticeGeometry& geometry, StatusReporter* status,
                        const std::vector<Rgb>* passColours) {
@@ -189,32 +207,36 @@ void BondPainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
             flush);
         flush();
     } else {
-        LatticePainter::ForElements(
-            layout, runs, values ? nullptr : lattice.States(), status,
-            [&](std::int64_t k, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                std::int32_t y2) {
-                // Closed bonds are left out unless values are shown; a site array drawn as bonds
-                // has both ends on the site.
-                const LatticePoint p1 = geometry.Point(x1, y1);
-                const LatticePoint p2 = geometry.Point(x2, y2);
-                if (values) {
-                    surface.SelectPen(valuePen);
-                    surface.Line(p1, p2);
-                    const double value = lattice.Value(k);
-                    if (!(value > 1.0)) {
-                        surface.SetTextAlign(TextAlign::BaselineCentre);
-                        surface.TextOut((p1.x + p2.x) / 2, (p1.y + p2.y - d) / 2,
-                                        ValueText(value, factor));
-                    }
-                    return;
+        auto each = [&](std::int64_t k, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                        std::int32_t y2) {
+            // Closed bonds are left out unless values are shown; a site array drawn as bonds
+            // has both ends on the site.
+            const LatticePoint p1 = geometry.Point(x1, y1);
+            const LatticePoint p2 = geometry.Point(x2, y2);
+            if (values) {
+                surface.SelectPen(valuePen);
+                surface.Line(p1, p2);
+                const double value = lattice.Value(k);
+                if (!(value > 1.0)) {
+                    surface.SetTextAlign(TextAlign::BaselineCentre);
+                    surface.TextOut((p1.x + p2.x) / 2, (p1.y + p2.y - d) / 2,
+                                    ValueText(value, factor));
                 }
-                if (!visible.Contains(p1) && !visible.Contains(p2)) return;
-                const std::size_t index = slotOf[static_cast<std::size_t>(lattice.Colour(k))];
-                batchPens.push_back(pens[emphasised ? emphasis.Slot(k, index, n) : index]);
-                batchEnds.push_back(p1);
-                batchEnds.push_back(p2);
-                if (batchPens.size() == kBatch) flush();
-            });
+                return;
+            }
+            if (!visible.Contains(p1) && !visible.Contains(p2)) return;
+            const std::size_t index = slotOf[static_cast<std::size_t>(lattice.Colour(k))];
+            batchPens.push_back(pens[emphasised ? emphasis.Slot(k, index, n) : index]);
+            batchEnds.push_back(p1);
+            batchEnds.push_back(p2);
+            if (batchPens.size() == kBatch) flush();
+        };
+        if (values)
+            LatticePainter::ForElementsAcross(layout, geometry, runs, visible.left, visible.right,
+                                              ValueReachAcross(surface, factor, geometry.u(), d),
+                                              status, each);
+        else
+            LatticePainter::ForElements(layout, runs, lattice.States(), status, each);
         flush();
     }
 

@@ -27,4 +27,9 @@ class BondPainter {
 // any other factor f trunc(f x value + 1) as "%d".
 std::string ValueText(double value, int factor);
 
+// How far an element drawn with its value can paint left or right of its points, in logical
+// units: half the widest value text the factor can give on surface, and the element's own
+// size (geometry's u and d); Surface::kEveryRow where the surface cannot measure texts.
+int ValueReachAcross(Surface& surface, int factor, int u, int d);
+
 }  // namespace zorvi

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "LatticeGeometry.h"
 #include "RenderTypes.h"
 #include "engine/lattice/Lattice.h"
 #include "engine/lattice/LatticeKind.h"
@@ -24,7 +25,6 @@ static_assert(Lattice::kOpen == 0x80, "the open bit is the top bit, which movema
 
 class ColourScheme;
 class CZorviDoc;
-class LatticeGeometry;
 class StatusReporter;
 class Surface;
 class ViewSettings;
@@ -76,6 +76,16 @@ class LatticePainter {
                             const std::vector<std::pair<std::int64_t, std::int64_t>>& runs,
                             const std::uint8_t* states, StatusReporter* status, F&& f);
 
+    // ForElements without states, for the positions of runs whose drawing can reach the
+    // columns [left, right]: those whose points' x, widened by reach on both sides, meet that
+    // range. A row's points move right as its positions grow, so each row's positions are
+    // found by bisection and the rest of the row is never visited.
+    template <class F>
+    static void ForElementsAcross(const LatticeLayout& layout, const LatticeGeometry& geometry,
+                                  const std::vector<std::pair<std::int64_t, std::int64_t>>& runs,
+                                  std::int64_t left, std::int64_t right, std::int64_t reach,
+                                  StatusReporter* status, F&& f);
+
     // The rows under ForElements: calls row(k, x0, x1, lower, upper) for every stretch of runs
     // within one row, in order, where positions k, k + 1, ... are the row's elements x0 .. x1 - 1
     // and lower(x), upper(x) give element x's two points (a site's point twice) as
@@ -123,6 +133,44 @@ void LatticePainter::ForElements(const LatticeLayout& layout,
                     const LatticePoint p = lower(x), q = upper(x);
                     f(i, p.x, p.y, q.x, q.y);
                 });
+            });
+}
+
+template <class F>
+void LatticePainter::ForElementsAcross(
+    const LatticeLayout& layout, const LatticeGeometry& geometry,
+    const std::vector<std::pair<std::int64_t, std::int64_t>>& runs, std::int64_t left,
+    std::int64_t right, std::int64_t reach, StatusReporter* status, F&& f) {
+    ForRows(layout, runs, status,
+            [&](std::int64_t k, std::int32_t x0, std::int32_t x1, auto lower, auto upper) {
+                // The device x range of element x's two points.
+                auto low = [&](std::int32_t x) {
+                    const LatticePoint p = lower(x), q = upper(x);
+                    return std::min(geometry.Point(p.x, p.y).x, geometry.Point(q.x, q.y).x);
+                };
+                auto high = [&](std::int32_t x) {
+                    const LatticePoint p = lower(x), q = upper(x);
+                    return std::max(geometry.Point(p.x, p.y).x, geometry.Point(q.x, q.y).x);
+                };
+                auto firstWhere = [&](auto&& pred) {
+                    std::int32_t lo = x0, hi = x1;
+                    while (lo < hi) {
+                        const std::int32_t m = lo + (hi - lo) / 2;
+                        if (pred(m))
+                            hi = m;
+                        else
+                            lo = m + 1;
+                    }
+                    return lo;
+                };
+                const std::int32_t a =
+                    firstWhere([&](std::int32_t x) { return high(x) + reach >= left; });
+                const std::int32_t b =
+                    firstWhere([&](std::int32_t x) { return low(x) - reach > right; });
+                for (std::int32_t x = a; x < b; ++x) {
+                    const LatticePoint p = lower(x), q = upper(x);
+                    f(k + (x - x0), p.x, p.y, q.x, q.y);
+                }
             });
 }
 

@@ -255,6 +255,14 @@ int QPainterSurface::TextReach() {
     return reach >= kEveryRow ? kEveryRow : static_cast<int>(reach);
 }
 
+int QPainterSurface::TextWidth(const std::string& utf8) {
+    const double scale = std::fabs(sx_);
+    if (!(scale > 0)) return kEveryRow;
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const double width = std::ceil(Metrics().horizontalAdvance(text) / scale);
+    return width >= kEveryRow ? kEveryRow : static_cast<int>(width);
+}
+
 const QFontMetrics& QPainterSurface::Metrics() {
     if (!metrics_) {
         metrics_.emplace(painter_.font(), painter_.device());

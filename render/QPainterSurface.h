@@ -41,6 +41,7 @@ class QPainterSurface final : public Surface {
     LogicalRect ClipBox() const override;
     // The font's height and the text cull's two pixels on either side, in logical units.
     int TextReach() override;
+    int TextWidth(const std::string& utf8) override;
 
     Pen CreatePen(PenKind kind, int width, Rgb colour) override;
     Pen SelectPen(Pen pen) override;

@@ -151,35 +151,39 @@ void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
     const bool emphasised = emphasis.Active();
     // Closed sites are left out unless values are shown; a bond array drawn as sites has each
     // bond at its first end.
-    LatticePainter::ForElements(
-        layout, runs, values ? nullptr : lattice.States(), status,
-        [&](std::int64_t k, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t) {
-            const LatticePoint p = geometry.Point(x, y);
-            if (values) {
-                surface.SelectBrush(faceBrush);
-                surface.SelectPen(framePen);
-                surface.SetBkColor(kWhite);
-                DrawFace(surface, kind, p, e, x, y);
-                const double value = lattice.Value(k);
-                if (!(value > 1.0)) {
-                    surface.SetTextAlign(TextAlign::BaselineCentre);
-                    surface.TextOutOpaque(p.x, p.y - e / 2, ValueBox(kind, p, d, e, x, y),
-                                          ValueText(value, factor));
-                }
-                return;
+    auto each = [&](std::int64_t k, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t) {
+        const LatticePoint p = geometry.Point(x, y);
+        if (values) {
+            surface.SelectBrush(faceBrush);
+            surface.SelectPen(framePen);
+            surface.SetBkColor(kWhite);
+            DrawFace(surface, kind, p, e, x, y);
+            const double value = lattice.Value(k);
+            if (!(value > 1.0)) {
+                surface.SetTextAlign(TextAlign::BaselineCentre);
+                surface.TextOutOpaque(p.x, p.y - e / 2, ValueBox(kind, p, d, e, x, y),
+                                      ValueText(value, factor));
             }
-            if (!visible.Contains(p)) return;
-            const std::size_t slot = slotOf[static_cast<std::size_t>(lattice.Colour(k))];
-            const std::size_t index = emphasised ? emphasis.Slot(k, slot, n) : slot;
-            surface.SelectPen(d > 3 ? outlinePen : pens[index]);
-            surface.SelectBrush(brushes[index]);
-            if (!dual) {
-                const LogicalRect b = Box(p, e);
-                surface.Ellipse(b.left, b.top, b.right, b.bottom);
-            } else {
-                DrawFace(surface, kind, p, e, x, y);
-            }
-        });
+            return;
+        }
+        if (!visible.Contains(p)) return;
+        const std::size_t slot = slotOf[static_cast<std::size_t>(lattice.Colour(k))];
+        const std::size_t index = emphasised ? emphasis.Slot(k, slot, n) : slot;
+        surface.SelectPen(d > 3 ? outlinePen : pens[index]);
+        surface.SelectBrush(brushes[index]);
+        if (!dual) {
+            const LogicalRect b = Box(p, e);
+            surface.Ellipse(b.left, b.top, b.right, b.bottom);
+        } else {
+            DrawFace(surface, kind, p, e, x, y);
+        }
+    };
+    if (values)
+        LatticePainter::ForElementsAcross(layout, geometry, runs, visible.left, visible.right,
+                                          ValueReachAcross(surface, factor, geometry.u(), d),
+                                          status, each);
+    else
+        LatticePainter::ForElements(layout, runs, lattice.States(), status, each);
 
     if (status) status->ResetProgress();
     surface.SelectBrush(keptBrush);

@@ -41,6 +41,7 @@ class StampSurface final : public Surface {
                     int viewportOrgX, int viewportOrgY) override;
     LogicalRect ClipBox() const override { return reference_.ClipBox(); }
     int TextReach() override { return reference_.TextReach(); }
+    int TextWidth(const std::string& utf8) override { return reference_.TextWidth(utf8); }
 
     Pen CreatePen(PenKind kind, int width, Rgb colour) override;
     Pen SelectPen(Pen pen) override;

@@ -59,6 +59,9 @@ class Surface {
     // tell reaches every row.
     static constexpr int kEveryRow = 1 << 29;
     virtual int TextReach() { return kEveryRow; }
+    // The width of utf8 in the surface's font, in logical units (GetTextExtentPoint32's cx);
+    // kEveryRow where the surface cannot tell.
+    virtual int TextWidth(const std::string& /*utf8*/) { return kEveryRow; }
 
     // ---- drawing objects ----
     virtual Pen CreatePen(PenKind kind, int width, Rgb colour) = 0;
