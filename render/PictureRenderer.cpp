@@ -248,7 +248,7 @@ QImage PictureRenderer::RenderFixedSize(const CZorviDoc& doc, const ViewSettings
 }
 
 QImage PictureRenderer::RenderRect(const CZorviDoc& doc, const ViewSettings& settings,
-                                   const LatticeGeometry& geometry, QRect rect) {
+                                   const LatticeGeometry& geometry, QRect rect, int threads) {
     const QRect picture(0, 0, geometry.W, geometry.H);
     rect = rect.intersected(picture);
     if (!doc.HasPicture() || rect.isEmpty()) return {};
@@ -262,7 +262,7 @@ QImage PictureRenderer::RenderRect(const CZorviDoc& doc, const ViewSettings& set
     image.fill(QColor(kPictureBackground.r, kPictureBackground.g, kPictureBackground.b));
     const QRect own = rect.translated(-area.topLeft());
     DrawBands(image, geometry.W, geometry.H, picture.size(), area.topLeft(), own, nullptr, nullptr,
-              doc, settings, geometry, nullptr, Threads());
+              doc, settings, geometry, nullptr, threads > 0 ? threads : Threads());
     return image.copy(own);
 }
 

@@ -33,9 +33,9 @@ class PictureRenderer {
     // The part rect (in picture pixels) of the picture Render would draw, pixel for pixel the
     // same, for pictures too large to be held whole. geometry must hold the size computation
     // (ComputeGeometry). Null when the document has no picture, rect misses the picture or
-    // memory is short.
+    // memory is short. threads: as many bands at most (0: Threads()).
     static QImage RenderRect(const CZorviDoc& doc, const ViewSettings& settings,
-                             const LatticeGeometry& geometry, QRect rect);
+                             const LatticeGeometry& geometry, QRect rect, int threads = 0);
 
     // Whether pictures are drawn by stamping each distinct shape (the default) or element by
     // element through QPainter (the reference the stamps are tested against).

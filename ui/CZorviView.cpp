@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "CZorviStatusBar.h"
@@ -39,6 +40,8 @@ constexpr std::int32_t kDefaultBudgetMiB = 1024;
 // The side of the virtual picture's tiles and how many are kept.
 constexpr int kTileSide = 512;
 constexpr std::size_t kTilesKept = 48;
+// What a tile shows until it is drawn.
+const QColor kPlaceholder(232, 232, 232);
 
 // How long the window's size must rest before fit mode reduces the picture to it anew.
 constexpr int kResizeRestMs = 150;
@@ -75,6 +78,13 @@ CZorviView::CZorviView(CZorviDoc& doc, SettingsStore& store, CZorviStatusBar* st
       doc_(doc),
       store_(store),
       status_(status),
+      tileRenderer_([this](std::uint64_t generation, TileRenderer::Key key, QImage tile) {
+          // On a worker: the tile goes to the window's thread.
+          QMetaObject::invokeMethod(
+              this,
+              [this, generation, key, tile = std::move(tile)] { OnTile(generation, key, tile); },
+              Qt::QueuedConnection);
+      }),
       walker_([this](ClusterWalker::Result result) {
           // On the worker: the answer goes to the window's thread.
           QMetaObject::invokeMethod(
@@ -202,6 +212,7 @@ std::uint64_t CZorviView::PictureBudgetBytes() const {
 bool CZorviView::RebuildIfNeeded() {
     if (!rebuild_ || printing_ || !doc_.HasPicture()) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    tileRenderer_.Stop();
     UpdateEmphasis();
     cache_ = QImage();  // the old picture goes before the new one is allocated
     fitted_ = QImage();
@@ -214,8 +225,9 @@ bool CZorviView::RebuildIfNeeded() {
         picture = PictureRenderer::Render(doc_, settings_, geometry_, status_);
         if (!picture.isNull()) held_ = Held::Full;
     } else if (settings_.ViewMode() != 0) {
-        // Fixed-unit mode: each paint draws the tiles it shows.
+        // Fixed-unit mode: the tiles each paint shows are drawn on the workers.
         held_ = Held::Virtual;
+        StartTiles();
     } else {
         // Fit mode: the largest unit length whose picture fits, stretched like the full one.
         LatticeGeometry reduced;
@@ -346,32 +358,78 @@ QPoint CZorviView::ViewToPicture(QPoint viewPixel) const {
     return viewPixel + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
-const QImage& CZorviView::Tile(int column, int row) {
-    const std::pair<int, int> key{column, row};
+void CZorviView::StartTiles() {
+    // The workers draw with copies of the settings, the geometry and the set of elements
+    // singled out, so that none of them changes under a tile; the lattice itself does not
+    // change until StopInspection has stopped them.
+    ViewSettings settings = settings_;
+    std::shared_ptr<const ElementSet> singled;
+    if (settings.emphasis.elements) {
+        singled = std::make_shared<const ElementSet>(*settings.emphasis.elements);
+        settings.emphasis.elements = singled.get();
+    }
+    tileGeneration_ = tileRenderer_.Start(
+        [doc = &doc_, settings, geometry = geometry_, singled](TileRenderer::Key key) {
+            const QRect rect(key.first * kTileSide, key.second * kTileSide, kTileSide, kTileSide);
+            return PictureRenderer::RenderRect(*doc, settings, geometry, rect, 1);
+        });
+}
+
+const QImage* CZorviView::CachedTile(TileRenderer::Key key) {
     for (auto it = tiles_.begin(); it != tiles_.end(); ++it)
         if (it->first == key) {
             tiles_.splice(tiles_.end(), tiles_, it);  // the newest last
-            return tiles_.back().second;
+            return &tiles_.back().second;
         }
-    const QRect rect(column * kTileSide, row * kTileSide, kTileSide, kTileSide);
-    tiles_.emplace_back(key, PictureRenderer::RenderRect(doc_, settings_, geometry_, rect));
+    return nullptr;
+}
+
+void CZorviView::OnTile(std::uint64_t generation, TileRenderer::Key key, QImage tile) {
+    if (generation != tileGeneration_ || held_ != Held::Virtual || rebuild_) return;
+    for (const auto& kept : tiles_)
+        if (kept.first == key) return;
+    tiles_.emplace_back(key, std::move(tile));
     ++tilesDrawn_;
     if (tiles_.size() > kTilesKept) tiles_.pop_front();
-    return tiles_.back().second;
+    const QRect shown(ViewToPicture({0, 0}), viewport()->size());
+    viewport()->update(QRect(key.first * kTileSide, key.second * kTileSide, kTileSide, kTileSide)
+                           .translated(-shown.topLeft()));
 }
 
 void CZorviView::PaintTiles(QPainter& painter) {
     const QRect shown(ViewToPicture({0, 0}), viewport()->size());
     const QRect visible = shown.intersected(QRect(0, 0, geometry_.W, geometry_.H));
-    if (visible.isEmpty()) return;
-    for (int row = visible.top() / kTileSide; row <= visible.bottom() / kTileSide; ++row)
-        for (int column = visible.left() / kTileSide; column <= visible.right() / kTileSide;
-             ++column) {
-            const QImage& tile = Tile(column, row);
-            if (!tile.isNull())
-                painter.drawImage(QPoint(column * kTileSide, row * kTileSide) - shown.topLeft(),
-                                  tile);
-        }
+    std::vector<TileRenderer::Key> wanted;
+    if (!visible.isEmpty()) {
+        // The middle of the view first.
+        const QPoint middle = visible.center();
+        for (int row = visible.top() / kTileSide; row <= visible.bottom() / kTileSide; ++row)
+            for (int column = visible.left() / kTileSide; column <= visible.right() / kTileSide;
+                 ++column) {
+                const QRect rect(column * kTileSide, row * kTileSide, kTileSide, kTileSide);
+                const QRect at = rect.translated(-shown.topLeft());
+                const QImage* tile = CachedTile({column, row});
+                if (tile && !tile->isNull()) {
+                    painter.drawImage(at.topLeft(), *tile);
+                    continue;
+                }
+                if (!tile) wanted.emplace_back(column, row);
+                // Until the tile is drawn, its part of the picture shows a plain placeholder.
+                painter.fillRect(
+                    at.intersected(QRect(-shown.topLeft(), QSize(geometry_.W, geometry_.H))),
+                    kPlaceholder);
+            }
+        std::stable_sort(wanted.begin(), wanted.end(), [&](const auto& a, const auto& b) {
+            const auto distance = [&](const TileRenderer::Key& k) {
+                const QPoint c(k.first * kTileSide + kTileSide / 2,
+                               k.second * kTileSide + kTileSide / 2);
+                return (c - middle).manhattanLength();
+            };
+            return distance(a) < distance(b);
+        });
+    }
+    // Tiles waiting that the view no longer shows are dropped.
+    tileRenderer_.Want(std::move(wanted));
 }
 
 // ---- zoom ---------------------------------------------------------------------------------
@@ -710,6 +768,8 @@ void CZorviView::ClearSelection() {
 }
 
 void CZorviView::StopInspection() {
+    // The lattice is about to change: nothing may read it any more.
+    tileRenderer_.Stop();
     walker_.Cancel();
     clicked_ = -1;
     picking_.clear();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "OutputView.h"
+#include "TileRenderer.h"
 #include "engine/labelling/ClusterInspector.h"
 #include "engine/labelling/ClusterWalker.h"
 #include "engine/system/ProfileSetting.h"
@@ -83,6 +84,10 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     bool FitPending() const { return fitTimer_.isActive(); }
     // Tiles of the virtual picture drawn so far (each is drawn once while it stays cached).
     int TilesDrawn() const { return tilesDrawn_; }
+    // Tiles the viewport shows that are still being drawn (a placeholder shows meanwhile).
+    int TilesPending() const { return tileRenderer_.Pending(); }
+    // The workers that draw the virtual picture's tiles.
+    TileRenderer& Tiles() { return tileRenderer_; }
 
     // Zoom of the fixed-unit mode: the unit length (1 to 100) one step up or down, keeping the
     // picture point under the viewport pixel anchor in place.
@@ -156,7 +161,12 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
 
     void SetUpScrolling();
     void PaintTiles(QPainter& painter);
-    const QImage& Tile(int column, int row);
+    // The cached tile, null when it is not drawn yet.
+    const QImage* CachedTile(TileRenderer::Key key);
+    // Starts the workers on the virtual picture of the present settings.
+    void StartTiles();
+    // A tile from the workers: kept and shown, unless it belongs to an older picture.
+    void OnTile(std::uint64_t generation, TileRenderer::Key key, QImage tile);
     void ScheduleRebuild();
     void AutoSavePicture();
     // Points the drawing settings at the selection, or the spanning clusters, or nothing.
@@ -217,7 +227,9 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     std::int64_t pickBestSize_ = 0;
     QPoint zoomCentre_;  // the picture pixel the last zoom to the selection centred
     QElapsedTimer zoomedAt_;
-    // Last, so that its thread ends before anything it hands results to goes.
+    std::uint64_t tileGeneration_ = 0;  // the workers' generation of the tiles shown
+    // Last, so that their threads end before anything they read or hand results to goes.
+    TileRenderer tileRenderer_;
     ClusterWalker walker_;
 };
 

@@ -37,8 +37,13 @@
 #include <QWheelEvent>
 #include <QtCharts/QAbstractSeries>
 #include <QtCharts/QChartView>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "IsolatedHome.h"
 #include "engine/document/CZorviDoc.h"
@@ -61,6 +66,7 @@
 #include "ui/CZorviView.h"
 #include "ui/OutputCommands.h"
 #include "ui/QSettingsStore.h"
+#include "ui/TileRenderer.h"
 #include "ui/dialogs/CAboutDlg.h"
 #include "ui/dialogs/CContPrintDialog.h"
 #include "ui/dialogs/COptionBMPDialog.h"
@@ -488,7 +494,7 @@ class MainWindowTest : public QObject {
         ApplyView(ViewSettings::kViewMode, 1);
         QTRY_VERIFY(View().ShowsVirtualPicture());
         View().viewport()->repaint();
-        QVERIFY(View().TilesDrawn() > 0);
+        QTRY_VERIFY(View().TilesDrawn() > 0);
         ApplyView(ViewSettings::kViewMode, 0);
         QTRY_VERIFY(!View().RebuildPending());
         const int rebuilds = View().RebuildCount();
@@ -552,8 +558,9 @@ class MainWindowTest : public QObject {
         View().horizontalScrollBar()->setValue(700);
         View().verticalScrollBar()->setValue(900);
         View().viewport()->repaint();
+        QTRY_VERIFY(View().TilesDrawn() > 0 && View().TilesPending() == 0);
+        QApplication::processEvents();
         const int drawn = View().TilesDrawn();
-        QVERIFY(drawn > 0);
         // What the viewport shows is the full picture's rectangle there.
         const QImage shown =
             View().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB888);
@@ -564,8 +571,10 @@ class MainWindowTest : public QObject {
         // Scrolling back and forth reuses the tiles.
         View().horizontalScrollBar()->setValue(0);
         View().viewport()->repaint();
+        QTRY_COMPARE(View().TilesPending(), 0);
         View().horizontalScrollBar()->setValue(700);
         View().viewport()->repaint();
+        QTRY_COMPARE(View().TilesPending(), 0);
         QVERIFY(View().TilesDrawn() <= drawn + 2);
 
         // Zoom in about a point: the picture point under it stays there (within a unit).
@@ -603,6 +612,122 @@ class MainWindowTest : public QObject {
         ApplyView(ViewSettings::kViewMode, 0);
         QTest::keyClick(&View(), Qt::Key_Minus, Qt::ControlModifier);
         QCOMPARE(View().Settings().UnitLength(), 100);
+    }
+
+    // The virtual picture's tiles are drawn on workers: the viewport shows a placeholder until
+    // a tile arrives, tiles the view has scrolled away from are dropped before they are drawn,
+    // and a tile of the picture before a zoom is not shown in the new one.
+    void virtualTilesArriveFromTheWorkers() {
+        SetBudget(4);
+        Start();
+        Frame().resize(800, 600);
+        ApplyView(ViewSettings::kViewMode, 1);
+        ApplyView(ViewSettings::kUnitLength, 3);
+        SetSize(1000);
+        Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+        QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(View().ShowsVirtualPicture() && !View().RebuildPending());
+        View().viewport()->repaint();
+        QTRY_VERIFY(View().TilesDrawn() > 0 && View().TilesPending() == 0);  // the first screen
+        QApplication::processEvents();
+        TileRenderer& tiles = View().Tiles();
+        tiles.SetHeld(true);
+        View().horizontalScrollBar()->setValue(1100);
+        View().verticalScrollBar()->setValue(1100);
+        View().viewport()->repaint();
+        const int drawn = View().TilesDrawn();
+        QVERIFY(View().TilesPending() > 0);
+        QImage shown = View().viewport()->grab().toImage();
+        QCOMPARE(shown.pixelColor(10, 10), QColor(232, 232, 232));  // the placeholder
+        // Scrolled to the top right before any tile was drawn: those of the middle are dropped.
+        View().horizontalScrollBar()->setValue(View().horizontalScrollBar()->maximum());
+        View().verticalScrollBar()->setValue(0);
+        View().viewport()->repaint();
+        const int wanted = View().TilesPending();
+        const QRect right(View().ViewToPicture({0, 0}), View().viewport()->size());
+        QCOMPARE(wanted,
+                 (right.right() / 512 - right.left() / 512 + 1) * (right.bottom() / 512 + 1));
+        tiles.SetHeld(false);
+        QTRY_COMPARE(View().TilesPending(), 0);
+        QApplication::processEvents();
+        QCOMPARE(View().TilesDrawn(), drawn + wanted);
+        QVERIFY(!tiles.Drawing({2, 2}));
+        // What shows is the picture itself.
+        shown = View().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB888);
+        LatticeGeometry g;
+        const QImage full = PictureRenderer::Render(Doc(), View().Settings(), g, nullptr);
+        const QRect rect(View().ViewToPicture({0, 0}), View().viewport()->size());
+        QCOMPARE(shown.copy(0, 0, rect.width(), rect.height()), full.copy(rect));
+
+        // Tiles still being drawn for the picture before a zoom arrive after it: they are not
+        // kept, and the tiles shown where they were are those of the new picture.
+        View().verticalScrollBar()->setValue(1500);
+        View().viewport()->repaint();
+        const std::uint64_t old = tiles.Generation();
+        ApplyView(ViewSettings::kUnitLength, 4);
+        QTRY_VERIFY(!View().RebuildPending() && tiles.Generation() != old);
+        View().verticalScrollBar()->setValue(1500);
+        View().viewport()->repaint();
+        QTRY_COMPARE(View().TilesPending(), 0);
+        QApplication::processEvents();
+        shown = View().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB888);
+        const QImage zoomed = PictureRenderer::Render(Doc(), View().Settings(), g, nullptr);
+        const QRect now(View().ViewToPicture({0, 0}), View().viewport()->size());
+        QCOMPARE(now.top(), 1500);
+        QCOMPARE(shown.copy(0, 0, now.width(), now.height()), zoomed.copy(now));
+    }
+
+    // The workers on their own: waiting tiles no longer wanted are never drawn, and a new
+    // picture waits for the tile being drawn, which is handed over with the generation it
+    // was drawn for (the window drops it by that).
+    void tileWorkersDropWhatIsNoLongerWanted() {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool release = false;
+        std::atomic<bool> started{false};
+        std::vector<std::pair<std::uint64_t, TileRenderer::Key>> done;
+        TileRenderer renderer(
+            [&](std::uint64_t generation, TileRenderer::Key key, QImage) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                done.emplace_back(generation, key);
+            },
+            1);
+        const std::uint64_t first = renderer.Start([&](TileRenderer::Key) {
+            started = true;
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [&] { return release; });
+            return QImage(1, 1, QImage::Format_RGB888);
+        });
+        renderer.Want({{0, 0}, {1, 0}, {2, 0}});
+        QTRY_VERIFY(started);
+        renderer.Want({{0, 0}, {2, 0}});  // (1, 0) is dropped, (0, 0) not asked for twice
+        QVERIFY(renderer.Drawing({0, 0}));
+        QCOMPARE(renderer.Pending(), 2);
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                release = true;
+            }
+            wake.notify_all();
+        });
+        const std::uint64_t second =
+            renderer.Start([](TileRenderer::Key) { return QImage(2, 2, QImage::Format_RGB888); });
+        releaser.join();
+        QVERIFY(second != first);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            QCOMPARE(done.size(), std::size_t{1});
+            QCOMPARE(done[0].first, first);
+            QVERIFY(done[0].second == TileRenderer::Key(0, 0));
+        }
+        QCOMPARE(renderer.Pending(), 0);  // (2, 0) went with the old picture
+        renderer.Want({{5, 5}});
+        QTRY_COMPARE(renderer.Pending(), 0);
+        const std::lock_guard<std::mutex> lock(mutex);
+        QCOMPARE(done.size(), std::size_t{2});
+        QCOMPARE(done[1].first, second);
     }
 
     // The automatic save is written on a worker thread; closing the window waits for it.
