@@ -122,27 +122,38 @@ int PictureMain(const std::vector<std::string>& args, int argc, char** argv) {
     }
     if (!run.Execute()) return 1;
     LatticePainter::ComputeGeometry(geometry, doc, settings);
-    const QImage image =
-        fixed ? PictureRenderer::RenderFixedSize(doc, settings, po.exportW, po.exportH, &status)
-              : PictureRenderer::Render(doc, settings, geometry, &status);
-    status.EndProgressLine(!image.isNull());
-    if (image.isNull()) {
+    auto unmade = [&] {
         std::fprintf(stderr, "zorvi-cli: the picture of %lld x %lld pixels could not be made\n",
                      static_cast<long long>(w), static_cast<long long>(h));
         return 1;
-    }
-    QString reason;
-    if (!ImageFileWriter::Write(image, QString::fromStdString(po.out), format, &reason)) {
+    };
+    auto unwritten = [&](const QString& reason) {
         std::fprintf(stderr, "zorvi-cli: cannot write %s: %s\n", po.out.c_str(),
                      reason.toStdString().c_str());
         return 1;
+    };
+    const QString path = QString::fromStdString(po.out);
+    QString reason;
+    if (ImageFileWriter::Streams(format)) {
+        // Encoded band by band as the picture is drawn: the whole picture is never held.
+        const bool ok = ImageFileWriter::WritePicture(doc, settings, geometry, po.exportW,
+                                                      po.exportH, path, format, &status, &reason);
+        status.EndProgressLine(ok);
+        if (!ok) return reason.isEmpty() ? unmade() : unwritten(reason);
+    } else {
+        const QImage image =
+            fixed ? PictureRenderer::RenderFixedSize(doc, settings, po.exportW, po.exportH, &status)
+                  : PictureRenderer::Render(doc, settings, geometry, &status);
+        status.EndProgressLine(!image.isNull());
+        if (image.isNull()) return unmade();
+        if (!ImageFileWriter::Write(image, path, format, &reason)) return unwritten(reason);
     }
     if (options.json) {
         Json j = run.Summary();
         j.Field("d", geometry.d)
             .Field("u", geometry.u())
-            .Field("width", image.width())
-            .Field("height", image.height());
+            .Field("width", fixed ? po.exportW : geometry.W)
+            .Field("height", fixed ? po.exportH : geometry.H);
         if (!WriteStandardOutput(j.Str() + "\n", "zorvi-cli")) return 1;
     }
     return 0;

@@ -6,12 +6,15 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "BandSink.h"
 #include "ColourScheme.h"
 #include "LatticeGeometry.h"
 #include "LatticePainter.h"
@@ -74,60 +77,74 @@ int ElementReach(const LatticeGeometry& geometry, double scale) {
     return static_cast<int>(std::ceil((geometry.u() + geometry.d + 4) * scale)) + 2;
 }
 
-// Draws the lattice onto image, which holds the device pixels [offset, offset + image size)
-// of a picture of full.width() x full.height() pixels under the y-up mapping of the logical
-// W x H box onto it; only the pixels `own` of the image are drawn (with background, own's
-// rows are filled first). own's rows are split into horizontal bands on up to `threads` threads.
+// What drawing one band of a picture needs: the picture of full.width() x full.height()
+// pixels under the y-up mapping of the logical W x H box onto it, of which the pixels
+// [offset, offset + size) are at hand, and of those only the pixels `own` are drawn (with
+// background, own's rows are filled first).
 //
-// Band k owns the image rows [y0, y1). Its painter works on a QImage over the same pixel
-// memory that reaches `margin` rows beyond the band on both sides, with a clip to the band's
-// own pixels: an element near the band's edge then lies wholly inside that painter's device,
-// so Qt rasterises it exactly as in one pass over the whole picture (shapes that cross a
-// device edge are rasterised slightly differently), and the clip keeps every thread to its own
-// rows. Only the picture's own edges are device edges in every band; a part of a picture
-// (a tile) is handed in with such margins on its inner sides. The surface reports a visible
-// rectangle enlarged by the largest reach of an element, so that elements whose point lies
-// just outside the band still paint their part inside. One set of colours serves all bands;
-// progress goes to status from the band drawn on the calling thread.
-void DrawBands(QImage& image, int W, int H, QSize full, QPoint offset, QRect own,
-               const QColor* background, const LogicalRect* fill, const CZorviDoc& doc,
-               const ViewSettings& settings, const LatticeGeometry& geometry,
-               StatusReporter* status, int threads) {
-    const int w = image.width();
-    const int h = image.height();
-    int bands = std::min(threads, own.height() / kMinBandRows);
-    if (bands < 1) bands = 1;
-    const std::vector<Rgb> colours = ColourScheme(settings.ColorMode()).PassColours();
-    const double scale =
-        std::max(static_cast<double>(full.width()) / W, static_cast<double>(full.height()) / H);
-    const int reach = ElementReach(geometry, scale);
-    const int margin = 2 * reach + 2;
-    const bool stamping = gStamping;
+// A band owns the rows [y0, y1) of those at hand. Its painter works on a QImage that reaches
+// `margin` rows beyond the band on both sides, with a clip to the band's own pixels: an element
+// near the band's edge then lies wholly inside that painter's device, so Qt rasterises it
+// exactly as in one pass over the whole picture (shapes that cross a device edge are rasterised
+// slightly differently), and the clip keeps every band to its own rows. Only the picture's own
+// edges are device edges in every band; a part of a picture (a tile) is handed in with such
+// margins on its inner sides. The surface reports a visible rectangle enlarged by the largest
+// reach of an element, so that elements whose point lies just outside the band still paint
+// their part inside. One set of colours serves all bands.
+struct BandDrawing {
+    int W, H;
+    QSize full;
+    QPoint offset;
+    QSize size;
+    QRect own;
+    const QColor* background;
+    const LogicalRect* fill;
+    const CZorviDoc& doc;
+    const ViewSettings& settings;
+    const LatticeGeometry& geometry;
+    std::vector<Rgb> colours;
+    int reach = 0;
+    int margin = 0;
+    bool stamping = true;
 
-    // Rows and memory of every band, taken before any thread starts.
-    struct Band {
-        int y0, y1, top, bottom;  // own rows, and the rows of its painter's device
-        uchar* device;
-    };
-    std::vector<Band> parts;
-    for (int k = 0; k < bands; ++k) {
-        Band b{};
-        b.y0 = own.top() + static_cast<int>(static_cast<std::int64_t>(own.height()) * k / bands);
-        b.y1 =
-            own.top() + static_cast<int>(static_cast<std::int64_t>(own.height()) * (k + 1) / bands);
-        b.top = std::max(0, b.y0 - margin);
-        b.bottom = std::min(h, b.y1 + margin);
-        parts.push_back(b);
+    BandDrawing(int W_, int H_, QSize full_, QPoint offset_, QSize size_, QRect own_,
+                const QColor* background_, const LogicalRect* fill_, const CZorviDoc& doc_,
+                const ViewSettings& settings_, const LatticeGeometry& geometry_)
+        : W(W_),
+          H(H_),
+          full(full_),
+          offset(offset_),
+          size(size_),
+          own(own_),
+          background(background_),
+          fill(fill_),
+          doc(doc_),
+          settings(settings_),
+          geometry(geometry_),
+          colours(ColourScheme(settings_.ColorMode()).PassColours()),
+          stamping(gStamping) {
+        const double scale =
+            std::max(static_cast<double>(full.width()) / W, static_cast<double>(full.height()) / H);
+        reach = ElementReach(geometry, scale);
+        margin = 2 * reach + 2;
     }
-    for (Band& b : parts) b.device = image.scanLine(b.top);
 
-    auto draw = [&](const Band& b, StatusReporter* reporter) {
-        QImage part(b.device, w, b.bottom - b.top, image.bytesPerLine(), image.format());
-        part.setDotsPerMeterX(image.dotsPerMeterX());
-        part.setDotsPerMeterY(image.dotsPerMeterY());
-        const QRect ownPixels(own.left(), b.y0 - b.top, own.width(), b.y1 - b.y0);
+    // The rows of the device of the band [y0, y1): [Top(y0), Bottom(y1)).
+    int Top(int y0) const { return std::max(0, y0 - margin); }
+    int Bottom(int y1) const { return std::min(size.height(), y1 + margin); }
+
+    // Draws the band [y0, y1) into `device`, the memory of the rows [Top(y0), Bottom(y1)) laid
+    // out as `like`'s (width, format, bytes per line, resolution); only the band's own rows are
+    // written.
+    void Draw(uchar* device, const QImage& like, int y0, int y1, StatusReporter* reporter) const {
+        const int top = Top(y0);
+        const int w = size.width();
+        QImage part(device, w, Bottom(y1) - top, like.bytesPerLine(), like.format());
+        part.setDotsPerMeterX(like.dotsPerMeterX());
+        part.setDotsPerMeterY(like.dotsPerMeterY());
+        const QRect ownPixels(own.left(), y0 - top, own.width(), y1 - y0);
         if (background) {
-            QImage rows(image.scanLine(b.y0), w, b.y1 - b.y0, image.bytesPerLine(), image.format());
+            QImage rows(part.scanLine(y0 - top), w, y1 - y0, like.bytesPerLine(), like.format());
             rows.fill(*background);
         }
         QPainter painter(&part);
@@ -136,12 +153,12 @@ void DrawBands(QImage& image, int W, int H, QSize full, QPoint offset, QRect own
         // with other bands or tiles (the picture's own edges stay where they are).
         const int left = offset.x() + own.left() > 0 ? reach : 0;
         const int right = offset.x() + own.left() + own.width() < full.width() ? reach : 0;
-        const int above = offset.y() + b.y0 > 0 ? reach : 0;
-        const int below = offset.y() + b.y1 < full.height() ? reach : 0;
+        const int above = offset.y() + y0 > 0 ? reach : 0;
+        const int below = offset.y() + y1 < full.height() ? reach : 0;
         const QRect visible = ownPixels.adjusted(-left, -above, right, below);
         auto paint = [&](Surface& surface) {
             surface.SetMapping(MapMode::Anisotropic, W, H, full.width(), -full.height(),
-                               -offset.x(), full.height() - offset.y() - b.top);
+                               -offset.x(), full.height() - offset.y() - top);
             if (fill) surface.FillSolidRect(*fill, kExportBackground);
             LatticePainter::Draw(surface, doc, settings, geometry, reporter, &colours);
         };
@@ -152,12 +169,121 @@ void DrawBands(QImage& image, int W, int H, QSize full, QPoint offset, QRect own
             QPainterSurface surface(painter, visible);
             paint(surface);
         }
+    }
+};
+
+// Draws the lattice onto image (the pixels at hand of `drawing`), own's rows split into
+// horizontal bands on up to `threads` threads; progress goes to status from the band drawn on
+// the calling thread.
+void DrawBands(QImage& image, const BandDrawing& drawing, StatusReporter* status, int threads) {
+    const QRect own = drawing.own;
+    int bands = std::min(threads, own.height() / kMinBandRows);
+    if (bands < 1) bands = 1;
+    // Rows of every band, taken before any thread starts.
+    std::vector<std::pair<int, int>> parts;
+    for (int k = 0; k < bands; ++k)
+        parts.emplace_back(
+            own.top() + static_cast<int>(static_cast<std::int64_t>(own.height()) * k / bands),
+            own.top() +
+                static_cast<int>(static_cast<std::int64_t>(own.height()) * (k + 1) / bands));
+    std::vector<uchar*> devices;
+    for (const auto& [y0, y1] : parts) devices.push_back(image.scanLine(drawing.Top(y0)));
+    auto draw = [&](std::size_t k, StatusReporter* reporter) {
+        drawing.Draw(devices[k], image, parts[k].first, parts[k].second, reporter);
     };
     std::vector<std::thread> workers;
-    for (std::size_t k = 1; k < parts.size(); ++k)
-        workers.emplace_back(draw, std::cref(parts[k]), nullptr);
-    draw(parts[0], status);
+    for (std::size_t k = 1; k < parts.size(); ++k) workers.emplace_back(draw, k, nullptr);
+    draw(0, status);
     for (std::thread& t : workers) t.join();
+}
+
+std::atomic<int> gBandRows{0};
+
+// Rows of a band of a picture drawn for a BandSink: about 8 MiB of them, and no fewer than the
+// margins above and below, which are drawn in both bands that share them.
+int StreamBandRows(qsizetype bytesPerLine, int margin) {
+    if (gBandRows > 0) return gBandRows;
+    const qsizetype rows = (qsizetype{8} << 20) / std::max<qsizetype>(1, bytesPerLine);
+    return static_cast<int>(std::clamp<qsizetype>(rows, std::max(64, 2 * margin), 1 << 20));
+}
+
+// Draws the picture of `drawing` (its own rows all of it) in bands of `rows` rows on up to
+// `threads` threads, each into memory of its own that is reused from band to band, and hands
+// every band to sink as soon as it is drawn. Progress goes to status on the calling thread, by
+// the rows done. False once sink refuses a band.
+bool StreamBands(const BandDrawing& drawing, QImage::Format format, BandSink& sink,
+                 StatusReporter* status, int threads) {
+    const int h = drawing.size.height();
+    const int w = drawing.size.width();
+    const QImage like(w, 1, format);  // a row of the picture: its layout and resolution
+    if (like.isNull()) return false;
+    const qsizetype line = like.bytesPerLine();
+    const int rows = StreamBandRows(line, drawing.margin);
+    const int bands = (h + rows - 1) / rows;
+    threads = std::clamp(threads, 1, bands);
+    // A band may be ahead of the lowest band still being drawn by this many: what a writer
+    // that takes bands in order holds while it waits.
+    const int lead = 2 * threads;
+    if (!sink.Start(w, h, like.dotsPerMeterX(), like.dotsPerMeterY())) return false;
+    if (status) status->ResetProgress();
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int next = 0;  // the next band to draw
+    std::vector<bool> done(static_cast<std::size_t>(bands), false);
+    int lowest = 0;  // the lowest band not yet done
+    std::atomic<std::int64_t> rowsDone{0};
+    std::atomic<bool> failed{false};
+    // One band's rows and its margins at most.
+    const std::size_t deviceRows = static_cast<std::size_t>(rows + 2 * drawing.margin);
+
+    auto work = [&](bool caller) {
+        PageBuffer<uchar> device;
+        if (!device.Allocate(deviceRows * static_cast<std::size_t>(line))) {
+            failed = true;
+            changed.notify_all();
+            return;
+        }
+        std::int64_t reported = 0;
+        auto report = [&](std::int64_t upTo) {
+            for (; reported < upTo; ++reported) status->StepProgress(reported + 1, h);
+        };
+        for (;;) {
+            int k;
+            {
+                std::unique_lock lock(mutex);
+                if (caller && status) {
+                    const std::int64_t r = rowsDone;
+                    lock.unlock();
+                    report(r);
+                    lock.lock();
+                }
+                changed.wait(lock, [&] { return failed || next >= bands || next < lowest + lead; });
+                if (failed || next >= bands) break;
+                k = next++;
+            }
+            const int y0 = k * rows;
+            const int y1 = std::min(h, y0 + rows);
+            const int top = drawing.Top(y0);
+            // The device's first row is the band's top margin; only the band's rows are written.
+            drawing.Draw(device.data(), like, y0, y1, nullptr);
+            const QImage band(device.data() + static_cast<qsizetype>(y0 - top) * line, w, y1 - y0,
+                              line, format);
+            const bool ok = sink.Put(y0, band);
+            rowsDone += y1 - y0;
+            const std::lock_guard lock(mutex);
+            if (!ok) failed = true;
+            done[static_cast<std::size_t>(k)] = true;
+            while (lowest < bands && done[static_cast<std::size_t>(lowest)]) ++lowest;
+            changed.notify_all();
+        }
+        if (caller && status && !failed) report(h);
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t) workers.emplace_back(work, false);
+    work(true);
+    for (std::thread& t : workers) t.join();
+    return !failed && sink.Finish();
 }
 
 }  // namespace
@@ -168,6 +294,10 @@ void PictureRenderer::SetStamping(bool on) {
 
 bool PictureRenderer::Stamping() {
     return gStamping;
+}
+
+void PictureRenderer::SetBandRows(int rows) {
+    gBandRows = rows < 0 ? 0 : rows;
 }
 
 void PictureRenderer::SetThreads(int threads) {
@@ -229,8 +359,9 @@ QImage PictureRenderer::Render(const CZorviDoc& doc, const ViewSettings& setting
     if (image.isNull()) return {};
     if (status) status->SetStatusText(DrawingStatusText(image.width(), image.height()));
     const QColor background(kPictureBackground.r, kPictureBackground.g, kPictureBackground.b);
-    DrawBands(image, image.width(), image.height(), image.size(), {0, 0}, image.rect(), &background,
-              nullptr, doc, settings, geometry, status, Threads());
+    const BandDrawing drawing(image.width(), image.height(), image.size(), {0, 0}, image.size(),
+                              image.rect(), &background, nullptr, doc, settings, geometry);
+    DrawBands(image, drawing, status, Threads());
     return image;
 }
 
@@ -242,9 +373,36 @@ QImage PictureRenderer::RenderFixedSize(const CZorviDoc& doc, const ViewSettings
     QImage image = Allocate(width, height);
     if (image.isNull()) return {};
     const LogicalRect box{0, 0, geometry.W, geometry.H};
-    DrawBands(image, geometry.W, geometry.H, image.size(), {0, 0}, image.rect(), nullptr, &box, doc,
-              settings, geometry, status, Threads());
+    const BandDrawing drawing(geometry.W, geometry.H, image.size(), {0, 0}, image.size(),
+                              image.rect(), nullptr, &box, doc, settings, geometry);
+    DrawBands(image, drawing, status, Threads());
     return image;
+}
+
+bool PictureRenderer::RenderTo(BandSink& sink, const CZorviDoc& doc, const ViewSettings& settings,
+                               LatticeGeometry& geometry, int width, int height,
+                               StatusReporter* status) {
+    LatticePainter::ComputeGeometry(geometry, doc, settings);
+    const bool fixed = width > 0 || height > 0;
+    if (!doc.HasPicture() || (fixed && (width < 1 || height < 1))) return false;
+    const int w = fixed ? width : geometry.W;
+    const int h = fixed ? height : geometry.H;
+    // The format the whole picture would have, for the same pixels.
+    QImage::Format format = QImage::Format_Invalid;
+    if (FitsAt(w, h, 24))
+        format = QImage::Format_RGB888;
+    else if (FitsAt(w, h, 16))
+        format = QImage::Format_RGB16;
+    else
+        return false;
+    const QSize size(w, h);
+    const QColor background(kPictureBackground.r, kPictureBackground.g, kPictureBackground.b);
+    const LogicalRect box{0, 0, geometry.W, geometry.H};
+    if (!fixed && status) status->SetStatusText(DrawingStatusText(w, h));
+    const BandDrawing drawing(fixed ? geometry.W : w, fixed ? geometry.H : h, size, {0, 0}, size,
+                              QRect({0, 0}, size), fixed ? nullptr : &background,
+                              fixed ? &box : nullptr, doc, settings, geometry);
+    return StreamBands(drawing, format, sink, status, Threads());
 }
 
 QImage PictureRenderer::RenderRect(const CZorviDoc& doc, const ViewSettings& settings,
@@ -261,8 +419,9 @@ QImage PictureRenderer::RenderRect(const CZorviDoc& doc, const ViewSettings& set
     if (image.isNull()) return {};
     image.fill(QColor(kPictureBackground.r, kPictureBackground.g, kPictureBackground.b));
     const QRect own = rect.translated(-area.topLeft());
-    DrawBands(image, geometry.W, geometry.H, picture.size(), area.topLeft(), own, nullptr, nullptr,
-              doc, settings, geometry, nullptr, threads > 0 ? threads : Threads());
+    const BandDrawing drawing(geometry.W, geometry.H, picture.size(), area.topLeft(), image.size(),
+                              own, nullptr, nullptr, doc, settings, geometry);
+    DrawBands(image, drawing, nullptr, threads > 0 ? threads : Threads());
     return image.copy(own);
 }
 

@@ -7,6 +7,7 @@
 
 namespace zorvi {
 
+class BandSink;
 class CZorviDoc;
 class LatticeGeometry;
 class StatusReporter;
@@ -30,6 +31,14 @@ class PictureRenderer {
     static QImage RenderFixedSize(const CZorviDoc& doc, const ViewSettings& settings, int width,
                                   int height, StatusReporter* status);
 
+    // The picture Render (width and height 0) or RenderFixedSize (width x height) would make,
+    // pixel for pixel and in the same format (RGB888, else RGB16 where the whole picture would
+    // not fit the memory), drawn band by band on Threads() threads and handed to sink as the
+    // bands are done, so that it is never held whole. False when the document has no picture,
+    // the picture does not fit the memory, or sink fails (sink.Error() then says why).
+    static bool RenderTo(BandSink& sink, const CZorviDoc& doc, const ViewSettings& settings,
+                         LatticeGeometry& geometry, int width, int height, StatusReporter* status);
+
     // The part rect (in picture pixels) of the picture Render would draw, pixel for pixel the
     // same, for pictures too large to be held whole. geometry must hold the size computation
     // (ComputeGeometry). Null when the document has no picture, rect misses the picture or
@@ -45,6 +54,9 @@ class PictureRenderer {
     // Threads that draw a picture in horizontal bands: 0 one per core (the default), 1 none.
     static void SetThreads(int threads);
     static int Threads();
+    // Rows per band of RenderTo: 0 about 8 MiB of them (the default); fewer, to see the seams
+    // of many bands in small pictures.
+    static void SetBandRows(int rows);
 
     // A w x h image at 24 bits per pixel, else at 16, with its pixels not yet written (in huge
     // pages where the system has them); null when neither fits the memory budget.

@@ -157,6 +157,29 @@ bool SafeFileWriter::Write(const void* data, std::size_t size) {
     return true;
 }
 
+bool SafeFileWriter::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+    if (positionalFailed_.load(std::memory_order_relaxed) || !Positional()) return false;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = pwrite(fd_, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            Note(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        p += n;
+        offset += static_cast<std::uint64_t>(n);
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void SafeFileWriter::Note(int err) {
+    const std::lock_guard lock(errorMutex_);
+    if (error_.empty()) error_ = Reason(err);
+    positionalFailed_ = true;
+}
+
 bool SafeFileWriter::FlushBuffer() {
     std::size_t done = 0;
     while (done < buffer_.size()) {

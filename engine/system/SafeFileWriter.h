@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,13 @@ class SafeFileWriter {
     // Buffered; a failure is kept and makes Commit fail.
     bool Write(const void* data, std::size_t size);
     bool Write(const std::string& text) { return Write(text.data(), text.size()); }
+    // Writes size bytes at offset of the new contents, unbuffered and from any number of threads
+    // at once: a file whose length is known before its parts are made can be written in any
+    // order. Only where the target is replaced (Positional()); a failure is kept and makes
+    // Commit fail. Not to be mixed with Write.
+    bool WriteAt(std::uint64_t offset, const void* data, std::size_t size);
+    // Whether WriteAt can be used: open, and not writing straight into a device or a pipe.
+    bool Positional() const { return fd_ >= 0 && !direct_; }
     // Makes the new contents the target's. After a failure nothing of them is left.
     bool Commit();
     // Drops everything written so far; the target stays as it was.
@@ -52,11 +62,15 @@ class SafeFileWriter {
   private:
     bool Fail(int err);
     bool FlushBuffer();
+    // Keeps the first failure of WriteAt, which may run on several threads.
+    void Note(int err);
 
     std::string path_;
     std::string target_;
     std::string temp_;
     std::string error_;
+    std::mutex errorMutex_;
+    std::atomic<bool> positionalFailed_{false};
     std::vector<char> buffer_;
     int fd_ = -1;
     int slot_ = -1;
