@@ -13,6 +13,7 @@
 #include "LatticeGeometry.h"
 #include "LatticePainter.h"
 #include "Surface.h"
+#include "ValueFont.h"
 #include "ViewSettings.h"
 #include "engine/document/CZorviDoc.h"
 #include "engine/lattice/Lattice.h"
@@ -174,6 +175,15 @@ void BondPainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
     const LatticeLayout& layout = lattice.Layout();
     const bool values = settings.ShowProbability() != 0;
     const int factor = settings.ShowProbabilityFactor();
+    // Values whose texts would run into each other are written smaller, or shown as grey
+    // lines, darker for larger values.
+    const int font = values ? ValueFont::Choose(surface, geometry, true, factor) : 0;
+    const int keptFont = font > 0 ? surface.SelectFontPixels(font) : 0;
+    std::vector<Surface::Pen> greyPens;
+    if (font == ValueFont::kGrey)
+        for (int level = 0; level < ValueFont::kLevels; ++level)
+            greyPens.push_back(
+                surface.CreatePen(PenKind::GeometricRound, d, ValueFont::Grey(level)));
 
     const auto runs =
         LatticePainter::RunsToDraw(values, surface.TextReach(), layout, geometry, visible);
@@ -213,6 +223,13 @@ void BondPainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
             // has both ends on the site.
             const LatticePoint p1 = geometry.Point(x1, y1);
             const LatticePoint p2 = geometry.Point(x2, y2);
+            if (values && !greyPens.empty()) {
+                const double value = lattice.Value(k);
+                if (value > 1.0) return;  // the carpet's masked bonds have none
+                surface.SelectPen(greyPens[static_cast<std::size_t>(ValueFont::Level(value))]);
+                surface.Line(p1, p2);
+                return;
+            }
             if (values) {
                 surface.SelectPen(valuePen);
                 surface.Line(p1, p2);
@@ -244,6 +261,8 @@ void BondPainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
     surface.SelectPen(kept);
     for (Surface::Pen p : pens) surface.DeletePen(p);
     surface.DeletePen(valuePen);
+    for (Surface::Pen p : greyPens) surface.DeletePen(p);
+    if (font > 0) surface.SelectFontPixels(keptFont);
 }
 
 }  // namespace zorvi

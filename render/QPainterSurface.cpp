@@ -34,6 +34,7 @@ QPainterSurface::QPainterSurface(QPainter& painter, QRect device)
     painter_.setBrush(brushes_[0].qbrush);
     painter_.setBackgroundMode(Qt::TransparentMode);
     spriteTexts_ = painter_.device() && painter_.device()->devType() == QInternal::Image;
+    usualFont_ = painter_.font();
     UpdateCull();
 }
 
@@ -261,6 +262,39 @@ int QPainterSurface::TextWidth(const std::string& utf8) {
     const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     const double width = std::ceil(Metrics().horizontalAdvance(text) / scale);
     return width >= kEveryRow ? kEveryRow : static_cast<int>(width);
+}
+
+int QPainterSurface::TextHeight() {
+    Metrics();
+    const double scale = std::fabs(sy_);
+    if (!(scale > 0)) return kEveryRow;
+    const double height = std::ceil((ascent_ + descent_) / scale);
+    return height >= kEveryRow ? kEveryRow : static_cast<int>(height);
+}
+
+int QPainterSurface::DefaultFontPixels() {
+    if (usualFont_.pixelSize() > 0) return usualFont_.pixelSize();
+    const QPaintDevice* dev = painter_.device();
+    const int dpi = dev ? dev->logicalDpiY() : 96;
+    return std::max(1, RoundToInt(usualFont_.pointSizeF() * dpi / 72.0));
+}
+
+int QPainterSurface::LegibleFontPixels() {
+    const QPaintDevice* dev = painter_.device();
+    const int dpi = dev ? dev->logicalDpiY() : 96;
+    return std::max(1, RoundToInt(7.0 * dpi / 96.0));
+}
+
+int QPainterSurface::SelectFontPixels(int pixels) {
+    const int old = fontPixels_;
+    if (pixels == fontPixels_) return old;
+    fontPixels_ = pixels;
+    QFont font = usualFont_;
+    if (pixels > 0) font.setPixelSize(pixels);
+    painter_.setFont(font);
+    metrics_.reset();
+    sprites_.clear();
+    return old;
 }
 
 const QFontMetrics& QPainterSurface::Metrics() {

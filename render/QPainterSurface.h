@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBrush>
+#include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPen>
@@ -42,6 +43,10 @@ class QPainterSurface final : public Surface {
     // The font's height and the text cull's two pixels on either side, in logical units.
     int TextReach() override;
     int TextWidth(const std::string& utf8) override;
+    int TextHeight() override;
+    int DefaultFontPixels() override;
+    int LegibleFontPixels() override;
+    int SelectFontPixels(int pixels) override;
 
     Pen CreatePen(PenKind kind, int width, Rgb colour) override;
     Pen SelectPen(Pen pen) override;
@@ -130,6 +135,8 @@ class QPainterSurface final : public Surface {
     QRect cull_;        // the device pixels the painter can paint
     int penReach_ = 2;  // half the selected pen's device width, plus a safety pixel or two
     std::optional<QFontMetrics> metrics_;
+    QFont usualFont_;     // the painter's font when the surface was made
+    int fontPixels_ = 0;  // the size selected, 0 for the usual font
     // Ascent and descent of the font, read once: every metrics query takes Qt's font lock,
     // which threads drawing bands of one picture would otherwise contend for per text.
     int ascent_ = 0, descent_ = 0;

@@ -8,6 +8,7 @@
 #include "LatticeGeometry.h"
 #include "LatticePainter.h"
 #include "Surface.h"
+#include "ValueFont.h"
 #include "ViewSettings.h"
 #include "engine/document/CZorviDoc.h"
 #include "engine/lattice/StatusReporter.h"
@@ -68,9 +69,9 @@ void DrawFace(Surface& s, LatticeKind kind, LatticePoint p, int e, int x, int y)
     }
 }
 
-// The largest upright rectangle inside the face around p, less the width of the value
-// display's frame pen: the part of the picture that is the element's own.
-LogicalRect OwnCell(LatticeKind kind, LatticePoint p, int e, int x, int y) {
+}  // namespace
+
+LogicalRect SitePainter::OwnCell(LatticeKind kind, LatticePoint p, int e, int x, int y) {
     LogicalRect cell = SitePainter::Box(p, e);
     const LatticeKind shape = ShapeOf(kind);
     if (shape == kTriangular) {  // between the hexagon's upright sides
@@ -89,8 +90,6 @@ LogicalRect OwnCell(LatticeKind kind, LatticePoint p, int e, int x, int y) {
     constexpr int kFrame = 2;
     return {cell.left + kFrame, cell.top - kFrame, cell.right - kFrame, cell.bottom + kFrame};
 }
-
-}  // namespace
 
 LogicalRect SitePainter::ValueBox(LatticeKind kind, LatticePoint p, int d, int e, int x, int y) {
     LogicalRect box{p.x - d, p.y, p.x + d, p.y - 2 * d};
@@ -138,6 +137,20 @@ void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
     Surface::Pen outlinePen = -1, framePen = -1;
     Surface::Brush faceBrush = -1;
     if (!values && d > 3) outlinePen = surface.CreatePen(PenKind::Solid, 1, kGridGray);
+    // Values whose texts would run into each other are written smaller, or shown as faces in
+    // grey, darker for larger values, each outlined in its own grey (no frames).
+    const int font = values ? ValueFont::Choose(surface, geometry, false, factor) : 0;
+    const int keptFont = font > 0 ? surface.SelectFontPixels(font) : 0;
+    std::vector<Surface::Pen> greyPens;
+    std::vector<Surface::Brush> greyBrushes;
+    Surface::Pen whitePen = -1;
+    if (font == ValueFont::kGrey) {
+        for (int level = 0; level < ValueFont::kLevels; ++level) {
+            greyPens.push_back(surface.CreatePen(PenKind::Solid, 0, ValueFont::Grey(level)));
+            greyBrushes.push_back(surface.CreateSolidBrush(ValueFont::Grey(level)));
+        }
+        whitePen = surface.CreatePen(PenKind::Solid, 0, kWhite);
+    }
     if (values) {
         framePen = surface.CreatePen(PenKind::Solid, 2, kBlack);
         faceBrush = surface.CreateSolidBrush(kWhite);
@@ -153,6 +166,19 @@ void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
     // bond at its first end.
     auto each = [&](std::int64_t k, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t) {
         const LatticePoint p = geometry.Point(x, y);
+        if (values && !greyPens.empty()) {
+            const double value = lattice.Value(k);
+            if (value > 1.0) {  // the carpet's masked sites have none
+                surface.SelectBrush(faceBrush);
+                surface.SelectPen(whitePen);
+            } else {
+                const auto level = static_cast<std::size_t>(ValueFont::Level(value));
+                surface.SelectBrush(greyBrushes[level]);
+                surface.SelectPen(greyPens[level]);
+            }
+            DrawFace(surface, kind, p, e, x, y);
+            return;
+        }
         if (values) {
             surface.SelectBrush(faceBrush);
             surface.SelectPen(framePen);
@@ -193,6 +219,10 @@ void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
     if (outlinePen >= 0) surface.DeletePen(outlinePen);
     if (framePen >= 0) surface.DeletePen(framePen);
     if (faceBrush >= 0) surface.DeleteBrush(faceBrush);
+    for (Surface::Pen pen : greyPens) surface.DeletePen(pen);
+    for (Surface::Brush b : greyBrushes) surface.DeleteBrush(b);
+    if (whitePen >= 0) surface.DeletePen(whitePen);
+    if (font > 0) surface.SelectFontPixels(keptFont);
 }
 
 }  // namespace zorvi

@@ -28,6 +28,10 @@ class SitePainter {
     // it, so that at small unit lengths it does not wipe out the neighbours' frames and values.
     static LogicalRect ValueBox(LatticeKind kind, LatticePoint p, int d, int e, int x, int y);
 
+    // The largest upright rectangle inside the face of site (x, y) around p, less the width of
+    // the value display's frame pen: the part of the picture that is the site's own.
+    static LogicalRect OwnCell(LatticeKind kind, LatticePoint p, int e, int x, int y);
+
     // The face shapes around a site point p with half size e.
     static LogicalRect Box(LatticePoint p, int e);  // left X-e, top Y+e, right X+e+1, bottom Y-e
     static std::array<LatticePoint, 6> Hexagon(LatticePoint p, int e);

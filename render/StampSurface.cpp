@@ -541,6 +541,13 @@ Rgb StampSurface::SetBkColor(Rgb colour) {
     return reference_.SetBkColor(colour);
 }
 
+int StampSurface::SelectFontPixels(int pixels) {
+    cells_.clear();
+    packedCells_.clear();
+    packedUsed_ = 0;
+    return reference_.SelectFontPixels(pixels);
+}
+
 std::uint64_t StampSurface::PackedText(const std::string& utf8) const {
     constexpr std::string_view kSymbols = "0123456789.-";
     if (bkMode_ != BkMode::Opaque || utf8.size() > 8) return 0;

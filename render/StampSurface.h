@@ -42,6 +42,11 @@ class StampSurface final : public Surface {
     LogicalRect ClipBox() const override { return reference_.ClipBox(); }
     int TextReach() override { return reference_.TextReach(); }
     int TextWidth(const std::string& utf8) override { return reference_.TextWidth(utf8); }
+    int TextHeight() override { return reference_.TextHeight(); }
+    int DefaultFontPixels() override { return reference_.DefaultFontPixels(); }
+    int LegibleFontPixels() override { return reference_.LegibleFontPixels(); }
+    // The text cells made so far belong to the font they were made in: they go.
+    int SelectFontPixels(int pixels) override;
 
     Pen CreatePen(PenKind kind, int width, Rgb colour) override;
     Pen SelectPen(Pen pen) override;

@@ -62,6 +62,16 @@ class Surface {
     // The width of utf8 in the surface's font, in logical units (GetTextExtentPoint32's cx);
     // kEveryRow where the surface cannot tell.
     virtual int TextWidth(const std::string& /*utf8*/) { return kEveryRow; }
+    // The height of a text's cell (ascent and descent) in the current font, in logical units;
+    // kEveryRow where the surface cannot tell.
+    virtual int TextHeight() { return kEveryRow; }
+    // The default font's size in device pixels, and the smallest size still legible on the
+    // device (7 pixels at 96 dots per inch); 0 where the surface has no fonts to choose from.
+    virtual int DefaultFontPixels() { return 0; }
+    virtual int LegibleFontPixels() { return 0; }
+    // Texts are written from now on in the default font at `pixels` device pixels (0: the
+    // default font as it is); returns the size it replaces.
+    virtual int SelectFontPixels(int /*pixels*/) { return 0; }
 
     // ---- drawing objects ----
     virtual Pen CreatePen(PenKind kind, int width, Rgb colour) = 0;

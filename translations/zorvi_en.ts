@@ -1125,6 +1125,14 @@ Please export as an image (PNG or another type).</translation>
         <source> 選択したクラスター（元の色、%1 要素）&#x3000;</source>
         <translation> selected cluster (own colours, %1 elements)&#x3000;</translation>
     </message>
+    <message>
+        <source>値 0 </source>
+        <translation>value 0 </translation>
+    </message>
+    <message>
+        <source> 1（濃いほど大きい）</source>
+        <translation> 1 (darker is larger)</translation>
+    </message>
 </context>
 <context>
     <name>zorvi::CZorviView</name>

@@ -12,6 +12,7 @@
 #include "engine/document/CZorviDoc.h"
 #include "engine/lattice/Lattice.h"
 #include "engine/lattice/SimulationParameters.h"
+#include "render/ValueFont.h"
 #include "ui/dialogs/ProgramTexts.h"
 #include "ui/dialogs/UiLanguage.h"
 
@@ -227,13 +228,20 @@ QMenu* CZorviStatusBar::PaneMenu(QLabel* pane) {
     return menu;
 }
 
+namespace {
+
+// A square in colour c, in the legend's rich text.
+QString Swatch(Rgb c) {
+    return QStringLiteral("<span style=\"color:#%1%2%3\">&#9632;</span>")
+        .arg(c.r, 2, 16, QLatin1Char('0'))
+        .arg(c.g, 2, 16, QLatin1Char('0'))
+        .arg(c.b, 2, 16, QLatin1Char('0'));
+}
+
+}  // namespace
+
 void CZorviStatusBar::SetLegend(Emphasis::Mode mode, std::int64_t selectedSize) {
-    const auto swatch = [](Rgb c) {
-        return QStringLiteral("<span style=\"color:#%1%2%3\">&#9632;</span>")
-            .arg(c.r, 2, 16, QLatin1Char('0'))
-            .arg(c.g, 2, 16, QLatin1Char('0'))
-            .arg(c.b, 2, 16, QLatin1Char('0'));
-    };
+    const auto swatch = [](Rgb c) { return Swatch(c); };
     // A mid grey stands for the clusters' colours, and its faded form for the rest.
     const Rgb grey{96, 96, 96};
     const QString faded = swatch(Emphasis::Faded(grey)) + tr(" その他（薄い色）");
@@ -243,6 +251,26 @@ void CZorviStatusBar::SetLegend(Emphasis::Mode mode, std::int64_t selectedSize) 
     else if (mode == Emphasis::Mode::Selected)
         text =
             swatch(grey) + tr(" 選択したクラスター（元の色、%1 要素）　").arg(selectedSize) + faded;
+    emphasisLegend_ = text;
+    ShowLegend();
+}
+
+void CZorviStatusBar::SetValueScale(bool shown) {
+    QString text;
+    if (shown) {
+        text = tr("値 0 ");
+        for (int level : {0, 16, 32, 48, ValueFont::kLevels - 1})
+            text += Swatch(ValueFont::Grey(level));
+        text += tr(" 1（濃いほど大きい）");
+    }
+    valueLegend_ = text;
+    ShowLegend();
+}
+
+void CZorviStatusBar::ShowLegend() {
+    QString text = emphasisLegend_;
+    if (!text.isEmpty() && !valueLegend_.isEmpty()) text += QStringLiteral("\u3000");
+    text += valueLegend_;
     if (legend_->text() == text) return;
     legend_->setText(text);
     legend_->setVisible(!text.isEmpty());

@@ -58,6 +58,9 @@ class CZorviStatusBar : public QStatusBar, public StatusReporter {
     // The legend of what the picture singles out (orange, the selection's colours, faded),
     // shown beside the summary while anything is; mode None hides it.
     void SetLegend(Emphasis::Mode mode, std::int64_t selectedSize = 0);
+    // The scale of the grey levels that stand for the values where their texts do not fit,
+    // shown beside it while the picture shows values so.
+    void SetValueScale(bool shown);
     QString LegendText() const;
     // The context menu of a text pane (the message, the simulation or the cluster line):
     // "コピー" puts the pane's text on the clipboard. The caller owns the menu.
@@ -70,11 +73,14 @@ class CZorviStatusBar : public QStatusBar, public StatusReporter {
   private:
     void SetMessage(const QString& text);
     void ShowClusterPane();
+    void ShowLegend();
 
     QLabel* message_;
     QLabel* info_;
     QLabel* cluster_;
     QLabel* legend_;
+    QString emphasisLegend_;
+    QString valueLegend_;
     QString elementText_;
     QString summaryText_;
     QProgressBar* progress_;

@@ -27,6 +27,8 @@
 #include "render/LatticePainter.h"
 #include "render/PictureRecolourer.h"
 #include "render/PictureRenderer.h"
+#include "render/QPainterSurface.h"
+#include "render/ValueFont.h"
 #include "ui/dialogs/CScrollViewModeDialog.h"
 
 namespace zorvi {
@@ -245,6 +247,7 @@ bool CZorviView::RebuildIfNeeded() {
         }
     }
     rebuild_ = false;
+    ShowValueScale();
     if (held_ == Held::None) {
         // Too large for the memory at hand: nothing is drawn, and no retry until the
         // document or the drawing settings change.
@@ -267,6 +270,26 @@ bool CZorviView::RebuildIfNeeded() {
     SetUpScrolling();
     viewport()->update();
     return true;
+}
+
+void CZorviView::ShowValueScale() {
+    if (!status_) return;
+    bool grey = false;
+    if (held_ != Held::None && settings_.ShowProbability() != 0) {
+        // The values are drawn as grey levels where no legible font keeps their texts apart:
+        // asked of a surface like the picture's, with the geometry the picture was drawn with.
+        ViewSettings drawn = settings_;
+        if (held_ == Held::Overview) drawn.Set(ViewSettings::kUnitLength, overviewUnit_);
+        LatticeGeometry g;
+        LatticePainter::ComputeGeometry(g, doc_, drawn);
+        QImage probe(1, 1, QImage::Format_RGB888);
+        QPainter painter(&probe);
+        QPainterSurface surface(painter, probe.rect());
+        surface.SetYUpMapping(MapMode::Anisotropic, g.W, g.H, g.W, g.H);
+        grey = ValueFont::Choose(surface, g, !doc_.bonds.empty(), drawn.ShowProbabilityFactor()) ==
+               ValueFont::kGrey;
+    }
+    status_->SetValueScale(grey);
 }
 
 void CZorviView::ShowRefusal(std::uint64_t budget) {

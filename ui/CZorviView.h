@@ -172,6 +172,8 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     // Points the drawing settings at the selection, or the spanning clusters, or nothing.
     void UpdateEmphasis();
     void ShowSummary();
+    // The legend's scale of grey levels while the picture shows the values as such.
+    void ShowValueScale();
     // Says that the picture was refused for want of memory, with the sizes, and what to do.
     void ShowRefusal(std::uint64_t budget);
     // The status bar's line for the element under the pointer: at once when its cluster is

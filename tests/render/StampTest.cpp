@@ -118,6 +118,14 @@ TEST(Stamp, WholePicturesEqualTheQPainterPictures) {
         {2, 1, 30, 0.5, 1, 0, 0, 1, 1},
         {0, 1, 1, 0.5, 1, 1, 0, 0, 1},
         {0, 0, 0, 1.0, 20, 1, 1, 1, 1},
+        // Values written smaller where the usual font's texts would run into each other, and
+        // as grey levels where no legible font keeps them apart.
+        {0, 1, 100, 0.5, 25, 0, 0, 1, 2},
+        {0, 0, 100, 0.5, 10, 0, 0, 1, 2},
+        {3, 0, 60, 0.5, 30, 0, 0, 1, 1},
+        {2, 1, 100, 0.5, 25, 0, 0, 1, 2},
+        {1, 1, 81, 0.5, 12, 0, 0, 1, 1},
+        {2, 0, 60, 0.5, 14, 0, 1, 2, 2},
         // From N = 999 on the enlargement is 1: a unit length of 1 is one pixel, and an
         // element covers one or two.
         {0, 1, 999, 0.5, 1, 1, 0, 0, 2},

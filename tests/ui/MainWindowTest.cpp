@@ -1238,6 +1238,30 @@ class MainWindowTest : public QObject {
         QVERIFY(bar->LegendText().isEmpty());
     }
 
+    // Values too small to write show as grey levels, and the legend gives their scale while
+    // they do (beside the emphasis); where the texts fit there is no scale.
+    void legendGivesTheGreyScaleOfValues() {
+        Start();
+        ApplyView(ViewSettings::kShowProbability, 1);
+        SetSize(25);  // unit length 10 at N = 25: 40 pixels, the texts fit
+        Run();
+        CZorviStatusBar* bar = Frame().StatusBar();
+        QVERIFY(bar->LegendText().isEmpty());
+        SetSize(200);  // 10 pixels: grey levels
+        Run();
+        QTRY_VERIFY(!View().RebuildPending());
+        QVERIFY(bar->LegendText().contains(QStringLiteral("値 0")));
+        QVERIFY(bar->LegendText().contains(QStringLiteral("1（濃いほど大きい）")));
+        Frame().Action(ID_VIEW_HIGHLIGHT_SPANNING)->trigger();
+        QTRY_VERIFY(!View().RebuildPending());
+        QVERIFY(bar->LegendText().contains(QStringLiteral("貫通クラスター")));
+        QVERIFY(bar->LegendText().contains(QStringLiteral("濃いほど大きい")));
+        Frame().Action(ID_VIEW_HIGHLIGHT_SPANNING)->trigger();
+        ApplyView(ViewSettings::kShowProbability, 0);
+        QTRY_VERIFY(!View().RebuildPending());
+        QVERIFY(bar->LegendText().isEmpty());
+    }
+
     // The highlight toggle is stored, changes the picture, and off gives today's picture back.
     void spanningHighlightToggle() {
         Start();
