@@ -2,16 +2,21 @@
 // triangular bonds, honeycomb sites and honeycomb sites with dual faces, in colour and in
 // value display: the run's own time, the time to fill the picture's bytes, and
 // PictureRenderer::Render drawn through QPainter element by element (the drawing before the
-// stamps) and with stamps, side by side, with the peak memory.
+// stamps) and with stamps, side by side, with the peak memory; then the picture drawn band by
+// band straight into a BMP and a PNG file (ImageFileWriter::WritePicture, as zorvi-cli picture
+// writes them), whose times include the encoding and the writing.
 //
-//   bench_picture [N] [threads] [name part] [colour|value] [unit length] [both|stamp]
-//   threads 0 (default): one per core; "stamp" leaves out the slow QPainter drawing
+//   bench_picture [N] [threads] [name part] [colour|value] [unit length] [both|stamp] [band rows]
+//   threads 0 (default): one per core; "stamp" leaves out the slow QPainter drawing; band rows
+//   of the files, 0 (default): about 8 MiB
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +26,7 @@
 #include "engine/document/CZorviDoc.h"
 #include "engine/lattice/StatusReporter.h"
 #include "engine/system/MemorySettingsStore.h"
+#include "render/ImageFileWriter.h"
 #include "render/LatticeGeometry.h"
 #include "render/LatticePainter.h"
 #include "render/PictureRenderer.h"
@@ -132,12 +138,25 @@ void RunCase(const Case& c, int values, const Options& o, int argc, char** argv)
         QImage image = PictureRenderer::Render(doc, settings, g, &status);
         const Timing after = timer.Lap();
         if (image.isNull()) _exit(2);
+        image = QImage();
+        // The files, drawn band by band as zorvi-cli picture writes them.
+        const QTemporaryDir dir;
+        Timing files[2];
+        for (int k = 0; k < 2; ++k) {
+            const QString path = dir.filePath(k == 0 ? "p.bmp" : "p.png");
+            timer.Lap();
+            if (!ImageFileWriter::WritePicture(doc, settings, g, 0, 0, path, k == 0 ? "bmp" : "png",
+                                               &status, nullptr))
+                _exit(3);
+            files[k] = timer.Lap();
+            QFile::remove(path);
+        }
         std::printf(
-            "%-27s %-6s %5d x %-5d %7.2f %7.2f %9.2f %7.2f %6.2f %6.2f | %6.2f %6.2f %6.2f %6.2f "
-            "%7.0f\n",
+            "%-27s %-6s %5d x %-5d %7.2f %7.2f %9.2f %7.2f %6.2f %6.2f %6.2f %6.2f | %6.2f %6.2f "
+            "%6.2f %6.2f %6.2f %6.2f %7.0f\n",
             c.name, values ? "value" : "colour", g.W, g.H, run.wall, fill.wall, before.wall,
-            after.wall, after.wall / run.wall, after.wall / fill.wall, run.cpu, fill.cpu,
-            before.cpu, after.cpu, PeakMegabytes());
+            after.wall, files[0].wall, files[1].wall, after.wall / run.wall, after.wall / fill.wall,
+            run.cpu, fill.cpu, before.cpu, after.cpu, files[0].cpu, files[1].cpu, PeakMegabytes());
         std::fflush(stdout);
         _exit(0);
     }
@@ -157,6 +176,7 @@ int main(int argc, char** argv) {
     const std::string display = argc > 4 ? argv[4] : "";  // colour or value
     if (argc > 5) o.unitLength = std::atoi(argv[5]);
     if (argc > 6) o.reference = std::string(argv[6]) != "stamp";
+    if (argc > 7) PictureRenderer::SetBandRows(std::atoi(argv[7]));
     const Case cases[] = {
         {"square bonds", zorvi::kSquare, 1, 0.5, 0},
         {"square sites, dual faces", zorvi::kSquare, 0, 0.5927, 1},
@@ -168,11 +188,13 @@ int main(int argc, char** argv) {
         "N = %d, unit length %d (0: default), drawing threads %d (0: one per core)\n"
         "run = the run's own time; fill = filling the picture's bytes; QPainter = the picture\n"
         "drawn element by element through QPainter (before); stamp = with stamps (now);\n"
-        "/run, /fill = stamp over run and over fill; after | the processor times (all threads)\n",
+        "bmp, png = drawn band by band into the file; /run, /fill = stamp over run and over fill;\n"
+        "after | the processor times (all threads)\n",
         o.n, o.unitLength, o.threads);
-    std::printf("%-27s %-6s %13s %7s %7s %9s %7s %6s %6s | %6s %6s %6s %6s %7s\n", "picture",
-                "show", "size", "run s", "fill s", "QPainter s", "stamp s", "/run", "/fill", "run",
-                "fill", "QPaint", "stamp", "peak MB");
+    std::printf("%-27s %-6s %13s %7s %7s %9s %7s %6s %6s %6s %6s | %6s %6s %6s %6s %6s %6s %7s\n",
+                "picture", "show", "size", "run s", "fill s", "QPainter s", "stamp s", "bmp s",
+                "png s", "/run", "/fill", "run", "fill", "QPaint", "stamp", "bmp", "png",
+                "peak MB");
     for (int values : {0, 1}) {
         if (!display.empty() && display != (values ? "value" : "colour")) continue;
         for (const Case& c : cases)

@@ -199,12 +199,17 @@ void DrawBands(QImage& image, const BandDrawing& drawing, StatusReporter* status
 
 std::atomic<int> gBandRows{0};
 
-// Rows of a band of a picture drawn for a BandSink: about 8 MiB of them, and no fewer than the
-// margins above and below, which are drawn in both bands that share them.
-int StreamBandRows(qsizetype bytesPerLine, int margin) {
+// Rows of a band of a picture of h rows drawn for a BandSink on `threads` threads: four bands per
+// thread, for a share of the work that evens out, but no more than 64 MiB of rows, and no fewer
+// than the margins above and below, which are drawn in both bands that share them. Every band
+// costs its surface's stamps afresh: at unit length 1, bands of a few hundred rows take half as
+// long again as two bands.
+int StreamBandRows(int h, int threads, qsizetype bytesPerLine, int margin) {
     if (gBandRows > 0) return gBandRows;
-    const qsizetype rows = (qsizetype{8} << 20) / std::max<qsizetype>(1, bytesPerLine);
-    return static_cast<int>(std::clamp<qsizetype>(rows, std::max(64, 2 * margin), 1 << 20));
+    const qsizetype most = (qsizetype{64} << 20) / std::max<qsizetype>(1, bytesPerLine);
+    const qsizetype share = (h + 4 * qsizetype{threads} - 1) / (4 * qsizetype{threads});
+    return static_cast<int>(
+        std::max<qsizetype>({std::min(share, most), 2 * qsizetype{margin}, 64}));
 }
 
 // Draws the picture of `drawing` (its own rows all of it) in bands of `rows` rows on up to
@@ -218,9 +223,10 @@ bool StreamBands(const BandDrawing& drawing, QImage::Format format, BandSink& si
     const QImage like(w, 1, format);  // a row of the picture: its layout and resolution
     if (like.isNull()) return false;
     const qsizetype line = like.bytesPerLine();
-    const int rows = StreamBandRows(line, drawing.margin);
+    threads = std::max(threads, 1);
+    const int rows = std::min(h, StreamBandRows(h, threads, line, drawing.margin));
     const int bands = (h + rows - 1) / rows;
-    threads = std::clamp(threads, 1, bands);
+    threads = std::min(threads, bands);
     // A band may be ahead of the lowest band still being drawn by this many: what a writer
     // that takes bands in order holds while it waits.
     const int lead = 2 * threads;

@@ -54,8 +54,8 @@ class PictureRenderer {
     // Threads that draw a picture in horizontal bands: 0 one per core (the default), 1 none.
     static void SetThreads(int threads);
     static int Threads();
-    // Rows per band of RenderTo: 0 about 8 MiB of them (the default); fewer, to see the seams
-    // of many bands in small pictures.
+    // Rows per band of RenderTo: 0 four bands per thread, at most 64 MiB each (the default);
+    // fewer, to see the seams of many bands in small pictures.
     static void SetBandRows(int rows);
 
     // A w x h image at 24 bits per pixel, else at 16, with its pixels not yet written (in huge
