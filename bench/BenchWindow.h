@@ -18,7 +18,7 @@ class BenchWindow {
         if (!app_.InitInstance({})) return;
         zorvi::CZorviDoc& doc = app_.Doc();
         doc.params.Size.SetInt(n);
-        doc.params.Mode.SetInt(1);
+        doc.params.SetElements(zorvi::Percolation::Bond);
         doc.params.Prob.SetReal(nullptr, 0.5);
         doc.SetSeedSource([] { return 20261216u; });
         app_.Frame().resize(1280, 900);

@@ -48,7 +48,7 @@ Cost RunSeconds(zorvi::LatticeKind kind, bool bonds, int n, double p, int thread
         zorvi::CZorviDoc doc(store, &host, &host);
         doc.params.Size.SetInt(n);
         doc.params.LatticeType.SetInt(kind);
-        doc.params.Mode.SetInt(bonds ? 1 : 0);
+        doc.params.SetElements(bonds ? zorvi::Percolation::Bond : zorvi::Percolation::Site);
         doc.params.Prob.SetReal(nullptr, p);
         doc.SetThreads(threads);
         doc.SetSeedSource([k] { return 1000u + static_cast<std::uint32_t>(k); });

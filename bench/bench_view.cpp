@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     MemorySettingsStore store;
     CZorviDoc doc(store, nullptr, nullptr);
     doc.params.Size.SetInt(n);
-    doc.params.Mode.SetInt(1);
+    doc.params.SetElements(Percolation::Bond);
     doc.params.Prob.SetReal(nullptr, 0.5);
     doc.SetSeedSource([] { return 20261216u; });
     doc.seed = doc.ReseedGenerator();

@@ -43,7 +43,7 @@ bool CliRun::Prepare() {
     }
     SimulationParameters& p = doc.params;
     if (options_.size) p.Size.SetInt(*options_.size);
-    if (options_.mode) p.Mode.SetInt(*options_.mode);
+    if (options_.mode) p.SetElements(*options_.mode);
     if (options_.kind) p.LatticeType.SetInt(*options_.kind);
     if (options_.prob) p.Prob.SetReal(nullptr, *options_.prob);
     if (options_.nextColour) doc.nextColour = static_cast<std::int8_t>(*options_.nextColour);
@@ -87,7 +87,7 @@ Json CliRun::Summary() const {
     const CZorviDoc& doc = *doc_;
     Json j;
     j.Field("lattice", RunOptions::KindName(doc.params.Kind()))
-        .Field("mode", RunOptions::ModeName(doc.params.IsBond() ? 1 : 0))
+        .Field("mode", RunOptions::ModeName(doc.params.Elements()))
         .Field("size", doc.params.N())
         .Field("prob", doc.params.P())
         .Field("seed", std::int64_t{doc.SignedSeed()})

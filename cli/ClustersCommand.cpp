@@ -83,7 +83,8 @@ const Command& ClustersCommand::Entry() {
 int ClustersCommand::Main(const std::vector<std::string>& args, int, char**) {
     ClusterSettings s;
     std::optional<LatticeKind> kind;
-    std::optional<std::int32_t> mode, size, runs;
+    std::optional<Percolation> mode;
+    std::optional<std::int32_t> size, runs;
     std::optional<double> p;
     bool json = false, clock = true;
     std::string csv;
@@ -115,7 +116,7 @@ int ClustersCommand::Main(const std::vector<std::string>& args, int, char**) {
     if (!kind || !mode || !size || !p || !runs)
         throw std::invalid_argument("--lattice, --mode, --size, --p and --runs are required");
     s.kind = *kind;
-    s.bonds = *mode == 1;
+    s.bonds = *mode == Percolation::Bond;
     s.n = *size;
     s.p = *p;
     s.runs = *runs;
@@ -153,7 +154,7 @@ int ClustersCommand::Main(const std::vector<std::string>& args, int, char**) {
         bins += "]";
         cli::Json j;
         j.Field("lattice", RunOptions::KindName(s.kind))
-            .Field("mode", RunOptions::ModeName(s.bonds ? 1 : 0))
+            .Field("mode", RunOptions::ModeName(s.bonds ? Percolation::Bond : Percolation::Site))
             .Field("size", s.n)
             .Raw("p", Json::Shortest(s.p))
             .Field("runs", s.runs)

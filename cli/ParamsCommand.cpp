@@ -26,7 +26,7 @@ int Write(const std::vector<std::string>& args) {
         else if (a == "--prob")
             c.prob = RunOptions::ParseProbability(v, a);
         else if (a == "--mode")
-            c.mode = RunOptions::ParseMode(v);
+            c.mode = StoredPercolation(RunOptions::ParseMode(v));
         else if (a == "--lattice")
             c.latticeType = RunOptions::ParseKind(v);
         else if (a == "--seed")
@@ -80,7 +80,7 @@ int Read(const std::vector<std::string>& args) {
     j.Field("version", int{c.version})
         .Field("size", c.size)
         .Field("prob", c.prob)
-        .Field("mode", RunOptions::ModeName(c.mode == 1 ? 1 : 0))
+        .Field("mode", RunOptions::ModeName(PercolationFromStored(c.mode)))
         .Field("lattice", RunOptions::KindName(c.version == 1 ? 0 : c.latticeType))
         .Field("next_colour", int{c.nextColour})
         .Field("seed", std::int64_t{static_cast<std::int32_t>(c.seed)});

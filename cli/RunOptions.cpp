@@ -34,9 +34,9 @@ LatticeKind RunOptions::ParseKind(const std::string& s) {
                                 s + "'");
 }
 
-std::int32_t RunOptions::ParseMode(const std::string& s) {
-    if (s == "bond") return 1;
-    if (s == "site") return 0;
+Percolation RunOptions::ParseMode(const std::string& s) {
+    if (s == "bond") return Percolation::Bond;
+    if (s == "site") return Percolation::Site;
     throw std::invalid_argument("--mode must be bond or site, not '" + s + "'");
 }
 

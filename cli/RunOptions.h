@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "engine/lattice/LatticeKind.h"
+#include "engine/lattice/Percolation.h"
 
 namespace zorvi::cli {
 
 // The options shared by `run` and the commands built on a run.
 struct RunOptions {
-    std::optional<LatticeKind> kind;   // lattice
-    std::optional<std::int32_t> mode;  // 1 bond, 0 site
+    std::optional<LatticeKind> kind;  // lattice
+    std::optional<Percolation> mode;
     std::optional<std::int32_t> size;
     std::optional<double> prob;
     std::optional<std::uint32_t> seed;
@@ -34,9 +35,11 @@ struct RunOptions {
     static const std::string& Value(const std::vector<std::string>& args, std::size_t& i);
 
     static const char* KindName(std::int64_t kind);
-    static const char* ModeName(std::int32_t mode) { return mode == 1 ? "bond" : "site"; }
+    static const char* ModeName(Percolation mode) {
+        return mode == Percolation::Bond ? "bond" : "site";
+    }
     static LatticeKind ParseKind(const std::string& s);
-    static std::int32_t ParseMode(const std::string& s);
+    static Percolation ParseMode(const std::string& s);
     static std::int32_t ParseInt(const std::string& s, const std::string& what, std::int64_t lo,
                                  std::int64_t hi);
     static double ParseReal(const std::string& s, const std::string& what);

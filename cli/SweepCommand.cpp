@@ -83,7 +83,8 @@ std::string Signed(std::uint32_t seed) {
 
 SweepCommand::SweepCommand(const std::vector<std::string>& args, std::size_t first) {
     std::optional<LatticeKind> kind;
-    std::optional<std::int32_t> mode, size, runs, points;
+    std::optional<Percolation> mode;
+    std::optional<std::int32_t> size, runs, points;
     std::optional<double> from, to, step;
     // The run's parsers report bad values with the option's name; keep their messages.
     auto parse = [](auto f) {
@@ -151,7 +152,7 @@ SweepCommand::SweepCommand(const std::vector<std::string>& args, std::size_t fir
     if (!kind || !mode || !size || !runs)
         throw SweepUsageError("--lattice, --mode, --size and --runs are required");
     settings_.kind = *kind;
-    settings_.bonds = *mode == 1;
+    settings_.bonds = *mode == Percolation::Bond;
     settings_.n = *size;
     settings_.runs = *runs;
     const bool range = from || to || step;
@@ -257,7 +258,8 @@ std::string SweepCommand::Json(const SweepResult& r, double seconds) const {
                          .append("]"));
     cli::Json j;
     j.Field("lattice", RunOptions::KindName(settings_.kind))
-        .Field("mode", RunOptions::ModeName(settings_.bonds ? 1 : 0));
+        .Field("mode",
+               RunOptions::ModeName(settings_.bonds ? Percolation::Bond : Percolation::Site));
     if (settings_.periodic) j.Field("boundary", "periodic");
     j.Field("size", settings_.n)
         .Field("runs", settings_.runs)

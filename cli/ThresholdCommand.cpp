@@ -70,7 +70,7 @@ std::vector<std::int32_t> ThresholdCommand::ParseSizes(const std::string& text) 
 
 ThresholdCommand::ThresholdCommand(const std::vector<std::string>& args, std::size_t first) {
     std::optional<LatticeKind> kind;
-    std::optional<std::int32_t> mode;
+    std::optional<Percolation> mode;
     std::optional<double> level, exponent, correction;
     std::optional<SweepThresholds::Way> way;
     std::vector<std::int32_t> sizes;
@@ -135,7 +135,7 @@ ThresholdCommand::ThresholdCommand(const std::vector<std::string>& args, std::si
         throw std::invalid_argument("--lattice, --mode and --sizes are required");
     if ((runs > 0) == (seconds > 0.0))
         throw std::invalid_argument("give one of --runs and --seconds");
-    settings_ = ThresholdSettings::For(*kind, *mode == 1, periodic);
+    settings_ = ThresholdSettings::For(*kind, *mode == Percolation::Bond, periodic);
     settings_.sizes = sizes;
     settings_.runs = runs;
     settings_.seconds = seconds;
@@ -227,7 +227,8 @@ std::string ThresholdCommand::Json(const ThresholdEstimator& e, double seconds) 
         .Raw("chi2_per_dof", Json::Shortest(f.ChiPerDof()));
     cli::Json j;
     j.Field("lattice", RunOptions::KindName(settings_.kind))
-        .Field("mode", RunOptions::ModeName(settings_.bonds ? 1 : 0))
+        .Field("mode",
+               RunOptions::ModeName(settings_.bonds ? Percolation::Bond : Percolation::Site))
         .Field("boundary", settings_.periodic ? "periodic" : "open")
         .Raw("seed", Signed(settings_.seed))
         .Field("way", SweepThresholds::Name(settings_.way, settings_.periodic))

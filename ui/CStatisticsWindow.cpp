@@ -321,10 +321,10 @@ void CStatisticsWindow::BuildInputs() {
 void CStatisticsWindow::StartFrom(const SimulationParameters& params) {
     if (Running()) return;
     lattice_->setCurrentIndex(IsLatticeKind(params.Kind()) ? params.Kind() : kSquare);
-    kind_->button(params.KindIndex())->setChecked(true);
+    kind_->button(static_cast<int>(params.Elements()))->setChecked(true);
     size_->setValue(params.N());
     if (IsLatticeKind(params.Kind()) && params.Kind() != kCarpet)
-        threshold_->StartFrom(static_cast<LatticeKind>(params.Kind()), params.KindIndex() == 0);
+        threshold_->StartFrom(static_cast<LatticeKind>(params.Kind()), params.IsBond());
 }
 
 void CStatisticsWindow::StoreInputs() {

@@ -179,7 +179,7 @@ std::vector<std::uint8_t> CZorviDoc::Serialize() const {
     ParameterFile::Contents c;
     c.size = params.N();
     c.prob = params.P();
-    c.mode = params.Mode.Int();
+    c.mode = StoredPercolation(params.Elements());
     c.nextColour = static_cast<std::uint8_t>(nextColour);
     c.seed = seed;
     c.latticeType = params.Kind();
@@ -210,7 +210,7 @@ ParameterFile::Status CZorviDoc::Serialize(const std::vector<std::uint8_t>& byte
         params.Prob.value.d = c.prob;
         params.Prob.text = ProfileSetting::FormatReal(c.prob);
     }
-    if (n > 2) params.Mode.SetInt(c.mode == 1 ? 1 : 0);
+    if (n > 2) params.SetElements(PercolationFromStored(c.mode));
     if (n > 3)
         nextColour =
             (c.nextColour >= 1 && c.nextColour <= 126) ? static_cast<std::int8_t>(c.nextColour) : 1;

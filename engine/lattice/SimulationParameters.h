@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LatticeKind.h"
+#include "Percolation.h"
 #include "engine/system/ProfileSetting.h"
 
 namespace zorvi {
@@ -11,7 +12,7 @@ inline constexpr std::int32_t kMaxSize = 10000;
 // The four simulation parameters and the seed choice, persisted under their own names.
 struct SimulationParameters {
     ProfileSetting Size{"Size"};
-    ProfileSetting Mode{"Mode"};  // 1 = bond percolation, anything else = site percolation
+    ProfileSetting Mode{"Mode"};  // read and written through Elements() and SetElements()
     ProfileSetting Prob{"Prob"};
     ProfileSetting LatticeType{"LatticeType"};
     // Every run takes Seed when FixedSeed is 1, a seed from the clock when it is 0.
@@ -21,11 +22,9 @@ struct SimulationParameters {
     // Reads all four; values the program cannot use fall back to their defaults.
     void Load(const SettingsStore& store);
 
-    bool IsBond() const { return Mode.Int() == 1; }
-    // The dialogs, pages and bars show the kind as a radio index that is the negation of
-    // Mode: 0 bond, 1 site percolation.
-    int KindIndex() const { return IsBond() ? 0 : 1; }
-    void SetKindIndex(int index) { Mode.SetInt(index == 0 ? 1 : 0); }
+    Percolation Elements() const { return PercolationFromStored(Mode.Int()); }
+    void SetElements(Percolation p) { Mode.SetInt(StoredPercolation(p)); }
+    bool IsBond() const { return Elements() == Percolation::Bond; }
     double P() const { return Prob.Real(); }
     std::int32_t N() const { return Size.Int(); }
     LatticeKind Kind() const { return static_cast<LatticeKind>(LatticeType.Int()); }

@@ -30,7 +30,7 @@ struct Finished {
     Finished(int kind, bool bonds, int n, double p, std::uint32_t seed, int threads = 0) {
         doc.SetThreads(threads);
         doc.params.LatticeType.SetInt(kind);
-        doc.params.Mode.SetInt(bonds ? 1 : 0);
+        doc.params.SetElements(bonds ? Percolation::Bond : Percolation::Site);
         doc.params.Size.SetInt(n);
         doc.params.Prob.SetReal(nullptr, p);
         doc.nextColour = 1;

@@ -21,7 +21,7 @@ struct SeededRun {
         doc.SetStatsSink(stats);
         doc.params.LatticeType.SetInt(kind);
         doc.params.Size.SetInt(n);
-        doc.params.Mode.SetInt(bonds ? 1 : 0);
+        doc.params.SetElements(bonds ? Percolation::Bond : Percolation::Site);
         doc.params.Prob.SetReal(nullptr, p);
         doc.nextColour = static_cast<std::int8_t>(nextColour);
         doc.SetThreads(threads);

@@ -26,7 +26,7 @@ struct Fixture {
     Fixture(int kind, int n, bool bonds, double p = 0.5) {
         doc.params.LatticeType.SetInt(kind);
         doc.params.Size.SetInt(n);
-        doc.params.Mode.SetInt(bonds ? 1 : 0);
+        doc.params.SetElements(bonds ? Percolation::Bond : Percolation::Site);
         doc.params.Prob.SetReal(nullptr, p);
         doc.SetSeedSource([] { return 99u; });
     }

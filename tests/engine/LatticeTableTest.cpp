@@ -28,7 +28,8 @@ struct HeldBudget {
     zorvi::testing::MemoryOverride budget{std::uint64_t{4} << 30};
 };
 struct Finished : private HeldBudget, zorvi::testing::TestDoc {
-    Finished(int kind, int mode, int n, double p) : TestDoc(kind, mode, n, p, 7) {}
+    Finished(LatticeKind kind, Percolation elements, int n, double p)
+        : TestDoc(kind, elements, n, p, 7) {}
 };
 
 std::vector<std::string> Split(const std::string& line, char sep) {
@@ -62,12 +63,13 @@ std::string Num(double v) {
 TEST(LatticeTable, RowsAreTheRecordsOfEveryLattice) {
     struct Case {
         const char* what;
-        int kind, mode;
+        LatticeKind kind;
+        Percolation mode;
     } cases[] = {
-        {"square bonds", 0, 1},
-        {"carpet sites", 1, 0},
-        {"triangle bonds", 2, 1},
-        {"honeycomb sites", 3, 0},
+        {"square bonds", kSquare, Percolation::Bond},
+        {"carpet sites", kCarpet, Percolation::Site},
+        {"triangle bonds", kTriangular, Percolation::Bond},
+        {"honeycomb sites", kHoneycomb, Percolation::Site},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -76,7 +78,7 @@ TEST(LatticeTable, RowsAreTheRecordsOfEveryLattice) {
         std::stringstream in(Table(doc, ','));
         std::string line;
         std::getline(in, line);
-        const bool bonds = c.mode == 1;
+        const bool bonds = c.mode == Percolation::Bond;
         EXPECT_EQ(line,
                   bonds ? "index,x1,y1,x2,y2,open,colour,value" : "index,x,y,open,colour,value");
         std::int64_t i = 0;
@@ -115,7 +117,7 @@ TEST(LatticeTable, RowsAreTheRecordsOfEveryLattice) {
 
 // The separator is the only difference between the dump and the CSV.
 TEST(LatticeTable, SeparatorIsTheOnlyDifference) {
-    Finished run(0, 0, 6, 0.6);
+    Finished run(kSquare, Percolation::Site, 6, 0.6);
     std::string tabbed = Table(*run.doc, '\t');
     for (char& ch : tabbed)
         if (ch == '\t') ch = ',';
@@ -123,7 +125,7 @@ TEST(LatticeTable, SeparatorIsTheOnlyDifference) {
 }
 
 TEST(LatticeTable, BigTableMovesTheProgressBarAndComesInChunks) {
-    Finished run(0, 1, 400, 0.5);  // 320 800 bonds, some 20 MB of text
+    Finished run(kSquare, Percolation::Bond, 400, 0.5);  // 320 800 bonds, some 20 MB of text
     zorvi::testing::RecordingStatus status;
     int chunks = 0;
     std::size_t bytes = 0;
@@ -153,7 +155,7 @@ TEST(LatticeTable, FailedFileKeepsTheOldOneAndSaysWhy) {
     const fs::path dir = name;
     const fs::path path = dir / "lattice.csv";
     test::WriteAll(path, "old\n");
-    Finished run(0, 1, 200, 0.5);
+    Finished run(kSquare, Percolation::Bond, 200, 0.5);
     std::string error;
     {
         test::FileSizeLimit limit(64 * 1024);

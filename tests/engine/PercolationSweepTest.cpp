@@ -48,7 +48,7 @@ Observed RunAt(int kind, int n, bool bonds, std::uint32_t seed, double p) {
     SimulationParameters params;
     params.LatticeType.SetInt(kind);
     params.Size.SetInt(n);
-    params.Mode.SetInt(bonds ? 1 : 0);
+    params.SetElements(bonds ? Percolation::Bond : Percolation::Site);
     params.Prob.SetReal(nullptr, p);
     RandomSource rng;
     rng.Seed(seed);

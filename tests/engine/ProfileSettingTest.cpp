@@ -70,3 +70,21 @@ TEST(ProfileSetting, ValuesARunCannotUseFallBackToDefaults) {
         EXPECT_EQ(p.P(), value) << text;
     }
 }
+
+// Bond or site is stored as "Mode" (1 bond, anything else site) and shown as the radio order of
+// Percolation (0 bond, 1 site): the two numberings meet only in the conversion.
+TEST(ProfileSetting, PercolationIsStoredAsModeOneForBonds) {
+    MemorySettingsStore store;
+    SimulationParameters p;
+    p.Load(store);
+    EXPECT_EQ(p.Elements(), Percolation::Bond);
+    p.SetElements(Percolation::Site);
+    EXPECT_EQ(p.Mode.Int(), 0);
+    EXPECT_FALSE(p.IsBond());
+    p.SetElements(Percolation::Bond);
+    EXPECT_EQ(p.Mode.Int(), 1);
+    for (const std::int32_t stored : {0, 2, -1, 7})
+        EXPECT_EQ(PercolationFromStored(stored), Percolation::Site);
+    EXPECT_EQ(static_cast<int>(Percolation::Bond), 0);
+    EXPECT_EQ(static_cast<int>(Percolation::Site), 1);
+}

@@ -78,9 +78,9 @@ TEST(ColourScheme, RandomRedAndBlueStayWithin32To223) {
 }
 
 TEST(ColourScheme, ColoursNeverDisturbTheSimulationStream) {
-    zorvi::testing::TestDoc a(0, 1, 30, 0.5, 77);
+    zorvi::testing::TestDoc a(kSquare, Percolation::Bond, 30, 0.5, 77);
     for (int k = 0; k < 10; ++k) (void)ColourScheme(3).PassColours();
-    zorvi::testing::TestDoc b(0, 1, 30, 0.5, 77);
+    zorvi::testing::TestDoc b(kSquare, Percolation::Bond, 30, 0.5, 77);
     ASSERT_EQ(a->elementCount, b->elementCount);
     for (std::int64_t i = 0; i < a->elementCount; ++i) {
         ASSERT_EQ(a->bonds[i].value, b->bonds[i].value);

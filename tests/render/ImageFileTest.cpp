@@ -98,20 +98,28 @@ class ManyBands {
 
 TEST(PictureBands, GiveThePixelsOfTheWholePicture) {
     struct Case {
-        int kind, mode, n;
+        LatticeKind kind;
+        Percolation mode;
+        int n;
         double p;
         std::initializer_list<std::pair<ViewSettings::Index, int>> settings;
         int bandRows;
     };
     const Case cases[] = {
-        {0, 1, 25, 0.5, {}, 37},
-        {2, 0, 30, 0.5, {{ViewSettings::kDrawDual, 1}, {ViewSettings::kColorMode, 3}}, 1},
-        {3, 1, 12, 0.6, {{ViewSettings::kShowProbability, 1}}, 50},
-        {1, 0, 27, 0.7, {{ViewSettings::kShowProbability, 1}}, 64},
-        {2, 1, 200, 0.4, {{ViewSettings::kUnitLength, 3}}, 100},
+        {kSquare, Percolation::Bond, 25, 0.5, {}, 37},
+        {kTriangular,
+         Percolation::Site,
+         30,
+         0.5,
+         {{ViewSettings::kDrawDual, 1}, {ViewSettings::kColorMode, 3}},
+         1},
+        {kHoneycomb, Percolation::Bond, 12, 0.6, {{ViewSettings::kShowProbability, 1}}, 50},
+        {kCarpet, Percolation::Site, 27, 0.7, {{ViewSettings::kShowProbability, 1}}, 64},
+        {kTriangular, Percolation::Bond, 200, 0.4, {{ViewSettings::kUnitLength, 3}}, 100},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("kind " + std::to_string(c.kind) + " mode " + std::to_string(c.mode));
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " mode " +
+                     std::to_string(static_cast<int>(c.mode)));
         TestDoc doc(c.kind, c.mode, c.n, c.p);
         ViewSettings v;
         for (auto [i, x] : c.settings) v.Set(i, x);
@@ -164,7 +172,7 @@ TEST(PictureFiles, BmpBytesAreQtsAndPngPixelsAreQts) {
     }
 
     // Drawn band by band straight into the files: the files of the whole picture.
-    TestDoc doc(3, 0, 40, 0.7);
+    TestDoc doc(kHoneycomb, Percolation::Site, 40, 0.7);
     ViewSettings v;
     v.Set(ViewSettings::kDrawDual, 1);
     LatticeGeometry g;
@@ -184,7 +192,7 @@ TEST(PictureFiles, BmpBytesAreQtsAndPngPixelsAreQts) {
 TEST(PictureFiles, FailuresKeepTheOldFileAndLeaveNothingBehind) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    TestDoc doc(0, 1, 60, 0.5);
+    TestDoc doc(kSquare, Percolation::Bond, 60, 0.5);
     const ViewSettings v;
     LatticeGeometry g;
     const ManyBands bands(40);
@@ -213,7 +221,7 @@ TEST(PictureFiles, BmpIntoAPipeIsWrittenInOrder) {
     ASSERT_TRUE(dir.isValid());
     const std::string fifo = dir.filePath("pipe").toStdString();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    TestDoc doc(1, 1, 30, 0.5);
+    TestDoc doc(kCarpet, Percolation::Bond, 30, 0.5);
     const ViewSettings v;
     LatticeGeometry g;
     const QImage whole = PictureRenderer::Render(*doc, v, g, nullptr);

@@ -102,7 +102,7 @@ TEST(ValueText, ThreeDecimalsAsPrintfWritesThem) {
 }
 
 TEST(BondPainter, OpenBondsInTheirClusterPenClosedOnesLeftOut) {
-    TestDoc doc(0, 1, 6, 0.5);
+    TestDoc doc(kSquare, Percolation::Bond, 6, 0.5);
     const ViewSettings v = Settings({{ViewSettings::kColorMode, 1}});
     const LatticeGeometry g = GeometryOf(*doc, v);
     RecordingSurface s;
@@ -137,7 +137,7 @@ TEST(BondPainter, OpenBondsInTheirClusterPenClosedOnesLeftOut) {
 }
 
 TEST(BondPainter, MonochromeUsesOnePen) {
-    TestDoc doc(2, 1, 8, 0.6);
+    TestDoc doc(kTriangular, Percolation::Bond, 8, 0.6);
     const ViewSettings v = Settings({{ViewSettings::kColorMode, 0}});
     RecordingSurface s;
     BondPainter::Draw(s, *doc, v, GeometryOf(*doc, v), nullptr);
@@ -147,7 +147,7 @@ TEST(BondPainter, MonochromeUsesOnePen) {
 }
 
 TEST(BondPainter, ColourDisplayDrawsOnlyBondsWithAnEndInside) {
-    TestDoc doc(0, 1, 20, 1.0);  // every bond open
+    TestDoc doc(kSquare, Percolation::Bond, 20, 1.0);  // every bond open
     const ViewSettings v;
     const LatticeGeometry g = GeometryOf(*doc, v);
     RecordingSurface s;
@@ -166,7 +166,8 @@ TEST(BondPainter, ColourDisplayDrawsOnlyBondsWithAnEndInside) {
 }
 
 TEST(BondPainter, ValueDisplayDrawsEveryBondGrayWithItsValue) {
-    TestDoc doc(1, 1, 9, 0.5);  // carpet: the masked bonds carry 1.1 and get no text
+    TestDoc doc(kCarpet, Percolation::Bond, 9,
+                0.5);  // carpet: the masked bonds carry 1.1 and get no text
     const ViewSettings v =
         Settings({{ViewSettings::kShowProbability, 1}, {ViewSettings::kShowProbabilityFactor, 6}});
     const LatticeGeometry g = GeometryOf(*doc, v);
@@ -197,7 +198,7 @@ TEST(BondPainter, ValueDisplayDrawsEveryBondGrayWithItsValue) {
 }
 
 TEST(BondPainter, ProgressResetsStepsAndResets) {
-    TestDoc doc(0, 1, 10, 0.5);  // 220 bonds
+    TestDoc doc(kSquare, Percolation::Bond, 10, 0.5);  // 220 bonds
     const ViewSettings v;
     RecordingSurface s;
     zorvi::testing::RecordingStatus status;
@@ -229,7 +230,7 @@ TEST(SitePainter, DiscsWithGrayOutlinesWhileDExceedsThree) {
     };
     for (const Case c : {Case{25, 4, true}, Case{100, 1, false}}) {
         SCOPED_TRACE(c.n);
-        TestDoc doc(0, 0, c.n, 0.55);
+        TestDoc doc(kSquare, Percolation::Site, c.n, 0.55);
         const ViewSettings v = Settings({{ViewSettings::kColorMode, 2}});
         const LatticeGeometry g = GeometryOf(*doc, v);
         ASSERT_EQ(g.d, c.d);
@@ -265,9 +266,9 @@ TEST(SitePainter, DiscsWithGrayOutlinesWhileDExceedsThree) {
 }
 
 TEST(SitePainter, DualFacesByLatticeKind) {
-    for (int kind : {0, 1, 2, 3}) {
+    for (LatticeKind kind : kLatticeKinds) {
         SCOPED_TRACE(kind);
-        TestDoc doc(kind, 0, 12, 0.6);
+        TestDoc doc(kind, Percolation::Site, 12, 0.6);
         const ViewSettings v = Settings({{ViewSettings::kDrawDual, 1}});
         const LatticeGeometry g = GeometryOf(*doc, v);
         RecordingSurface s;
@@ -298,7 +299,8 @@ TEST(SitePainter, DualFacesByLatticeKind) {
 }
 
 TEST(SitePainter, ValueDisplayWhiteFacesFramesAndOpaqueTexts) {
-    TestDoc doc(1, 0, 9, 0.5);  // carpet sites: masked ones get a face but no text
+    TestDoc doc(kCarpet, Percolation::Site, 9,
+                0.5);  // carpet sites: masked ones get a face but no text
     const ViewSettings v =
         Settings({{ViewSettings::kShowProbability, 1}, {ViewSettings::kDrawDual, 0}});
     const LatticeGeometry g = GeometryOf(*doc, v);
@@ -331,7 +333,7 @@ TEST(SitePainter, ValueDisplayWhiteFacesFramesAndOpaqueTexts) {
 }
 
 TEST(SitePainter, SiteJustOutsideTheVisibleRectangleIsNotDrawn) {
-    TestDoc doc(0, 0, 5, 1.0);
+    TestDoc doc(kSquare, Percolation::Site, 5, 1.0);
     const ViewSettings v;
     const LatticeGeometry g = GeometryOf(*doc, v);
     const LatticePoint p = g.Point(2, 2);
@@ -345,7 +347,7 @@ TEST(SitePainter, SiteJustOutsideTheVisibleRectangleIsNotDrawn) {
 }
 
 TEST(LatticePainter, GridFirstThenElementsAndNothingWithoutAPicture) {
-    TestDoc doc(0, 1, 5, 0.5);
+    TestDoc doc(kSquare, Percolation::Bond, 5, 0.5);
     const ViewSettings v;
     const LatticeGeometry g = GeometryOf(*doc, v);
     RecordingSurface s;
@@ -365,19 +367,24 @@ TEST(LatticePainter, GridFirstThenElementsAndNothingWithoutAPicture) {
 
 TEST(LatticePainter, Captions) {
     struct Case {
-        int kind, mode, n;
+        LatticeKind kind;
+        Percolation mode;
+        int n;
         double p;
         int show, factor;
         const char* caption;
     };
     const Case cases[] = {
-        {0, 1, 25, 0.5, 0, 1,
+        {kSquare, Percolation::Bond, 25, 0.5, 0, 1,
          "Square lattice, Coordinate: 0 - 25, Bond percolation; open <= 0.500000"},
-        {1, 0, 27, 0.59, 0, 1,
+        {kCarpet, Percolation::Site, 27, 0.59, 0, 1,
          "Sierpinski carpet lattice, Coordinate: 0 - 27, Site percolation; open <= 0.590000"},
-        {2, 1, 10, 0.35, 1, 1, "triangular lattice, Coordinate: 0 - 10, Bond percolation"},
-        {3, 0, 10, 0.7, 1, 2, "Honeycomb lattice, Coordinate: 0 - 10, Site percolation (0 or 1)"},
-        {3, 1, 10, 0.7, 1, 6, "Honeycomb lattice, Coordinate: 0 - 10, Bond percolation (1 - 6)"},
+        {kTriangular, Percolation::Bond, 10, 0.35, 1, 1,
+         "triangular lattice, Coordinate: 0 - 10, Bond percolation"},
+        {kHoneycomb, Percolation::Site, 10, 0.7, 1, 2,
+         "Honeycomb lattice, Coordinate: 0 - 10, Site percolation (0 or 1)"},
+        {kHoneycomb, Percolation::Bond, 10, 0.7, 1, 6,
+         "Honeycomb lattice, Coordinate: 0 - 10, Bond percolation (1 - 6)"},
     };
     for (const Case& c : cases) {
         TestDoc doc(c.kind, c.mode, c.n, c.p);
@@ -385,7 +392,7 @@ TEST(LatticePainter, Captions) {
                                          {ViewSettings::kShowProbabilityFactor, c.factor}});
         EXPECT_EQ(LatticePainter::Caption(*doc, v), c.caption);
     }
-    TestDoc doc(0, 1, 25, 0.5);
+    TestDoc doc(kSquare, Percolation::Bond, 25, 0.5);
     const ViewSettings v;
     const LatticeGeometry g = GeometryOf(*doc, v);
     RecordingSurface s;
@@ -402,10 +409,10 @@ TEST(LatticePainter, Captions) {
 // reserved colour (spanning clusters), every other element its faded colour. Sites are
 // checked by their brush, bonds by their pen, on every lattice.
 TEST(Emphasis, ChangesOnlyTheColoursOfOpenElements) {
-    for (int kind : {0, 1, 2, 3})
-        for (int mode : {0, 1})
+    for (LatticeKind kind : kLatticeKinds)
+        for (Percolation mode : {Percolation::Site, Percolation::Bond})
             for (auto emphasisMode : {Emphasis::Mode::Selected, Emphasis::Mode::Spanning}) {
-                SCOPED_TRACE(::testing::Message() << kind << " " << mode);
+                SCOPED_TRACE(::testing::Message() << kind << " " << static_cast<int>(mode));
                 TestDoc doc(kind, mode, 12, 0.62, 5);
                 const Lattice& l = doc->lattice();
                 ElementSet set;
@@ -424,7 +431,7 @@ TEST(Emphasis, ChangesOnlyTheColoursOfOpenElements) {
                 LatticePainter::Draw(a, *doc, plain, g, nullptr);
                 LatticePainter::Draw(b, *doc, singled, g, nullptr);
                 ASSERT_EQ(a.Calls().size(), b.Calls().size());
-                const bool bonds = mode == 1;
+                const bool bonds = mode == Percolation::Bond;
                 std::int64_t element = 0;
                 std::size_t gridCalls = 0;
                 // The grid comes first: gray lines (site outlines are gray too, but ellipses).

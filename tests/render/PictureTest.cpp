@@ -79,7 +79,7 @@ TEST(Surface, YUpMappingPutsPointsFillsAndBoxesWhereGdiDoes) {
 }
 
 TEST(Picture, SizeBackgroundAndStatus) {
-    TestDoc doc(0, 1, 25, 0.0);  // nothing open: grid and background only
+    TestDoc doc(kSquare, Percolation::Bond, 25, 0.0);  // nothing open: grid and background only
     const ViewSettings v;
     LatticeGeometry g;
     zorvi::testing::RecordingStatus status;
@@ -107,15 +107,17 @@ TEST(Picture, SizeBackgroundAndStatus) {
 TEST(Picture, ClusterColourWhereEachElementIsDrawnAndNothingForClosedOnes) {
     struct Case {
         const char* what;
-        int kind, mode, n, colorMode;
+        LatticeKind kind;
+        Percolation mode;
+        int n, colorMode;
     };
     const Case cases[] = {
-        {"square sites, seven colours", 0, 0, 25, 1},
-        {"triangular sites, fifteen colours", 2, 0, 25, 2},
-        {"honeycomb sites, seven colours", 3, 0, 25, 1},
-        {"square bonds, seven colours", 0, 1, 20, 1},
-        {"triangular bonds, fifteen colours", 2, 1, 20, 2},
-        {"honeycomb bonds, fifteen colours", 3, 1, 20, 2},
+        {"square sites, seven colours", kSquare, Percolation::Site, 25, 1},
+        {"triangular sites, fifteen colours", kTriangular, Percolation::Site, 25, 2},
+        {"honeycomb sites, seven colours", kHoneycomb, Percolation::Site, 25, 1},
+        {"square bonds, seven colours", kSquare, Percolation::Bond, 20, 1},
+        {"triangular bonds, fifteen colours", kTriangular, Percolation::Bond, 20, 2},
+        {"honeycomb bonds, fifteen colours", kHoneycomb, Percolation::Bond, 20, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,7 +133,7 @@ TEST(Picture, ClusterColourWhereEachElementIsDrawnAndNothingForClosedOnes) {
             bool isOpen = false;
             std::int8_t L = 0;
             std::vector<LatticePoint> probes;
-            if (c.mode == 0) {
+            if (c.mode == Percolation::Site) {
                 const SiteRecord r = doc->sites[i];
                 const LatticePoint p = g.Point(r.x, r.y);
                 isOpen = r.open;
@@ -152,7 +154,7 @@ TEST(Picture, ClusterColourWhereEachElementIsDrawnAndNothingForClosedOnes) {
                 if (isOpen) {
                     EXPECT_EQ(seen, colours[static_cast<std::size_t>(scheme.Index(L))])
                         << "element " << i;
-                } else if (c.mode == 0) {
+                } else if (c.mode == Percolation::Site) {
                     EXPECT_EQ(seen, kPictureBackground) << "element " << i;
                 } else {
                     EXPECT_TRUE(seen == kPictureBackground || seen == kGridGray) << "element " << i;
@@ -166,7 +168,7 @@ TEST(Picture, ClusterColourWhereEachElementIsDrawnAndNothingForClosedOnes) {
 }
 
 TEST(Picture, DualSquaresOfNeighboursJoin) {
-    TestDoc doc(0, 0, 25, 1.0);  // all open: one cluster
+    TestDoc doc(kSquare, Percolation::Site, 25, 1.0);  // all open: one cluster
     const ViewSettings v = Settings({{ViewSettings::kDrawDual, 1}, {ViewSettings::kColorMode, 1}});
     LatticeGeometry g;
     const QImage image = PictureRenderer::Render(*doc, v, g, nullptr);
@@ -179,7 +181,7 @@ TEST(Picture, DualSquaresOfNeighboursJoin) {
 }
 
 TEST(Picture, ValueDisplayFacesAreWhiteWithBlackFrames) {
-    TestDoc doc(0, 0, 10, 0.5);
+    TestDoc doc(kSquare, Percolation::Site, 10, 0.5);
     const ViewSettings v = Settings({{ViewSettings::kShowProbability, 1}});
     LatticeGeometry g;
     const QImage image = PictureRenderer::Render(*doc, v, g, nullptr);
@@ -192,7 +194,7 @@ TEST(Picture, ValueDisplayFacesAreWhiteWithBlackFrames) {
 }
 
 TEST(Picture, FixedSizeExportIsWhiteAndStretched) {
-    TestDoc doc(0, 1, 25, 0.0);
+    TestDoc doc(kSquare, Percolation::Bond, 25, 0.0);
     const ViewSettings v;
     const QImage image = PictureRenderer::RenderFixedSize(*doc, v, 300, 120, nullptr);
     ASSERT_FALSE(image.isNull());
@@ -208,7 +210,7 @@ TEST(Picture, FixedSizeExportIsWhiteAndStretched) {
 }
 
 TEST(Picture, RefusedWhenMemoryIsShortAndNullWithoutAPicture) {
-    TestDoc doc(0, 1, 25, 0.5);
+    TestDoc doc(kSquare, Percolation::Bond, 25, 0.5);
     const ViewSettings v;
     LatticeGeometry g;
     {
@@ -285,25 +287,32 @@ TEST(Surface, CopiedTextCellsMatchTextDrawnDirectly) {
 
 TEST(Picture, BandsOnThreadsGiveTheSamePixelsAsOnePass) {
     struct Case {
-        int kind, mode, n;
+        LatticeKind kind;
+        Percolation mode;
+        int n;
         double p;
         std::initializer_list<std::pair<ViewSettings::Index, int>> settings;
     };
     const Case cases[] = {
-        {0, 1, 25, 0.5, {}},
-        {0, 0, 25, 0.6, {{ViewSettings::kDrawDual, 1}}},
-        {2, 0, 30, 0.5, {{ViewSettings::kDrawDual, 1}, {ViewSettings::kColorMode, 3}}},
-        {3, 0, 20, 0.7, {}},
-        {3, 1, 12, 0.6, {{ViewSettings::kShowProbability, 1}}},
-        {1,
-         0,
+        {kSquare, Percolation::Bond, 25, 0.5, {}},
+        {kSquare, Percolation::Site, 25, 0.6, {{ViewSettings::kDrawDual, 1}}},
+        {kTriangular,
+         Percolation::Site,
+         30,
+         0.5,
+         {{ViewSettings::kDrawDual, 1}, {ViewSettings::kColorMode, 3}}},
+        {kHoneycomb, Percolation::Site, 20, 0.7, {}},
+        {kHoneycomb, Percolation::Bond, 12, 0.6, {{ViewSettings::kShowProbability, 1}}},
+        {kCarpet,
+         Percolation::Site,
          27,
          0.7,
          {{ViewSettings::kShowProbability, 1}, {ViewSettings::kShowProbabilityFactor, 6}}},
-        {2, 1, 300, 0.4, {}},
+        {kTriangular, Percolation::Bond, 300, 0.4, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("kind " + std::to_string(c.kind) + " mode " + std::to_string(c.mode));
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " mode " +
+                     std::to_string(static_cast<int>(c.mode)));
         TestDoc doc(c.kind, c.mode, c.n, c.p);
         const ViewSettings v = Settings(c.settings);
         LatticeGeometry g;
@@ -371,12 +380,14 @@ class WithoutTexts final : public Surface {
 // frames: every frame pixel of the faces must survive the values, on every lattice.
 TEST(Picture, ValuesAtSmallUnitLengthsLeaveEveryFrameWhole) {
     struct Case {
-        int kind, n, unitLength;
+        LatticeKind kind;
+        int n, unitLength;
     };
-    const Case cases[] = {{0, 6, 1}, {0, 6, 2}, {0, 10, 3}, {1, 9, 1},
-                          {2, 5, 1}, {2, 6, 2}, {3, 5, 1},  {3, 4, 3}};
+    const Case cases[] = {{kSquare, 6, 1},    {kSquare, 6, 2},     {kSquare, 10, 3},
+                          {kCarpet, 9, 1},    {kTriangular, 5, 1}, {kTriangular, 6, 2},
+                          {kHoneycomb, 5, 1}, {kHoneycomb, 4, 3}};
     for (const Case& c : cases) {
-        TestDoc doc(c.kind, 0, c.n, 0.5);
+        TestDoc doc(c.kind, Percolation::Site, c.n, 0.5);
         const ViewSettings v = Settings({{ViewSettings::kShowProbability, 1},
                                          {ViewSettings::kDrawDual, 1},
                                          {ViewSettings::kUnitLength, c.unitLength}});

@@ -23,16 +23,18 @@ using zorvi::testing::TestDoc;
 namespace {
 
 struct Case {
-    int kind, mode, n;
+    LatticeKind kind;
+    Percolation mode;
+    int n;
     double p;
     int unitLength, colourMode, dual, values, threads;
 };
 
 std::string Describe(const Case& c) {
     std::ostringstream s;
-    s << "kind " << c.kind << (c.mode ? " bonds" : " sites") << " N " << c.n << " p " << c.p
-      << " unit " << c.unitLength << " colour " << c.colourMode << " dual " << c.dual << " values "
-      << c.values << " threads " << c.threads;
+    s << "kind " << c.kind << (c.mode == Percolation::Bond ? " bonds" : " sites") << " N " << c.n
+      << " p " << c.p << " unit " << c.unitLength << " colour " << c.colourMode << " dual "
+      << c.dual << " values " << c.values << " threads " << c.threads;
     return s.str();
 }
 
@@ -90,54 +92,54 @@ void ExpectStampedEqualsQPainter(const Case& c) {
 TEST(Stamp, WholePicturesEqualTheQPainterPictures) {
     const Case cases[] = {
         // kind, mode, n, p, unit, colour, dual, values, threads
-        {0, 1, 12, 0.5, 1, 0, 0, 0, 1},
-        {0, 0, 12, 0.6, 1, 1, 0, 0, 1},
-        {0, 0, 12, 0.6, 2, 2, 1, 0, 2},
-        {1, 0, 9, 0.7, 3, 3, 1, 0, 1},
-        {1, 1, 9, 0.6, 20, 1, 0, 0, 3},
-        {2, 1, 10, 0.4, 1, 2, 0, 0, 2},
-        {2, 0, 10, 0.6, 5, 0, 1, 0, 1},
-        {2, 0, 10, 0.6, 7, 3, 0, 0, 1},
-        {3, 0, 8, 0.7, 1, 1, 1, 0, 2},
-        {3, 1, 8, 0.7, 4, 0, 0, 0, 1},
-        {3, 0, 8, 0.7, 10, 2, 0, 0, 1},
-        {0, 1, 400, 0.5, 1, 1, 0, 0, 3},
-        {0, 0, 300, 0.6, 1, 1, 1, 0, 2},
-        {0, 0, 300, 0.6, 2, 2, 0, 0, 1},
-        {2, 1, 300, 0.4, 1, 3, 0, 0, 2},
-        {2, 0, 250, 0.5, 2, 1, 1, 0, 3},
-        {3, 0, 200, 0.7, 1, 1, 1, 0, 2},
-        {3, 1, 200, 0.7, 2, 2, 0, 0, 1},
-        {1, 0, 243, 0.7, 1, 1, 1, 0, 2},
-        {0, 0, 6, 0.5, 1, 0, 0, 1, 1},
-        {0, 1, 6, 0.5, 1, 0, 0, 1, 2},
-        {2, 0, 6, 0.5, 3, 0, 1, 2, 1},
-        {3, 0, 5, 0.5, 2, 0, 1, 1, 3},
-        {3, 1, 5, 0.5, 10, 0, 0, 2, 1},
-        {0, 0, 40, 0.5, 2, 0, 0, 1, 2},
-        {2, 1, 30, 0.5, 1, 0, 0, 1, 1},
-        {0, 1, 1, 0.5, 1, 1, 0, 0, 1},
-        {0, 0, 0, 1.0, 20, 1, 1, 1, 1},
+        {kSquare, Percolation::Bond, 12, 0.5, 1, 0, 0, 0, 1},
+        {kSquare, Percolation::Site, 12, 0.6, 1, 1, 0, 0, 1},
+        {kSquare, Percolation::Site, 12, 0.6, 2, 2, 1, 0, 2},
+        {kCarpet, Percolation::Site, 9, 0.7, 3, 3, 1, 0, 1},
+        {kCarpet, Percolation::Bond, 9, 0.6, 20, 1, 0, 0, 3},
+        {kTriangular, Percolation::Bond, 10, 0.4, 1, 2, 0, 0, 2},
+        {kTriangular, Percolation::Site, 10, 0.6, 5, 0, 1, 0, 1},
+        {kTriangular, Percolation::Site, 10, 0.6, 7, 3, 0, 0, 1},
+        {kHoneycomb, Percolation::Site, 8, 0.7, 1, 1, 1, 0, 2},
+        {kHoneycomb, Percolation::Bond, 8, 0.7, 4, 0, 0, 0, 1},
+        {kHoneycomb, Percolation::Site, 8, 0.7, 10, 2, 0, 0, 1},
+        {kSquare, Percolation::Bond, 400, 0.5, 1, 1, 0, 0, 3},
+        {kSquare, Percolation::Site, 300, 0.6, 1, 1, 1, 0, 2},
+        {kSquare, Percolation::Site, 300, 0.6, 2, 2, 0, 0, 1},
+        {kTriangular, Percolation::Bond, 300, 0.4, 1, 3, 0, 0, 2},
+        {kTriangular, Percolation::Site, 250, 0.5, 2, 1, 1, 0, 3},
+        {kHoneycomb, Percolation::Site, 200, 0.7, 1, 1, 1, 0, 2},
+        {kHoneycomb, Percolation::Bond, 200, 0.7, 2, 2, 0, 0, 1},
+        {kCarpet, Percolation::Site, 243, 0.7, 1, 1, 1, 0, 2},
+        {kSquare, Percolation::Site, 6, 0.5, 1, 0, 0, 1, 1},
+        {kSquare, Percolation::Bond, 6, 0.5, 1, 0, 0, 1, 2},
+        {kTriangular, Percolation::Site, 6, 0.5, 3, 0, 1, 2, 1},
+        {kHoneycomb, Percolation::Site, 5, 0.5, 2, 0, 1, 1, 3},
+        {kHoneycomb, Percolation::Bond, 5, 0.5, 10, 0, 0, 2, 1},
+        {kSquare, Percolation::Site, 40, 0.5, 2, 0, 0, 1, 2},
+        {kTriangular, Percolation::Bond, 30, 0.5, 1, 0, 0, 1, 1},
+        {kSquare, Percolation::Bond, 1, 0.5, 1, 1, 0, 0, 1},
+        {kSquare, Percolation::Site, 0, 1.0, 20, 1, 1, 1, 1},
         // Values written smaller where the usual font's texts would run into each other, and
         // as grey levels where no legible font keeps them apart.
-        {0, 1, 100, 0.5, 25, 0, 0, 1, 2},
-        {0, 0, 100, 0.5, 10, 0, 0, 1, 2},
-        {3, 0, 60, 0.5, 30, 0, 0, 1, 1},
-        {2, 1, 100, 0.5, 25, 0, 0, 1, 2},
-        {1, 1, 81, 0.5, 12, 0, 0, 1, 1},
-        {2, 0, 60, 0.5, 14, 0, 1, 2, 2},
+        {kSquare, Percolation::Bond, 100, 0.5, 25, 0, 0, 1, 2},
+        {kSquare, Percolation::Site, 100, 0.5, 10, 0, 0, 1, 2},
+        {kHoneycomb, Percolation::Site, 60, 0.5, 30, 0, 0, 1, 1},
+        {kTriangular, Percolation::Bond, 100, 0.5, 25, 0, 0, 1, 2},
+        {kCarpet, Percolation::Bond, 81, 0.5, 12, 0, 0, 1, 1},
+        {kTriangular, Percolation::Site, 60, 0.5, 14, 0, 1, 2, 2},
         // From N = 999 on the enlargement is 1: a unit length of 1 is one pixel, and an
         // element covers one or two.
-        {0, 1, 999, 0.5, 1, 1, 0, 0, 2},
-        {3, 0, 999, 0.7, 1, 2, 1, 0, 2},
-        {2, 1, 1000, 0.4, 1, 3, 0, 0, 3},
+        {kSquare, Percolation::Bond, 999, 0.5, 1, 1, 0, 0, 2},
+        {kHoneycomb, Percolation::Site, 999, 0.7, 1, 2, 1, 0, 2},
+        {kTriangular, Percolation::Bond, 1000, 0.4, 1, 3, 0, 0, 3},
         // Square and carpet bonds go to the surface a row at a time: odd and even N, every
         // colour mode, one to three bands.
-        {0, 1, 1000, 0.5, 1, 0, 0, 0, 3},
-        {0, 1, 1001, 0.5, 1, 2, 0, 0, 2},
-        {0, 1, 1002, 0.6, 1, 3, 0, 0, 1},
-        {1, 1, 729, 0.7, 1, 0, 0, 0, 2},
-        {1, 1, 729, 0.6, 1, 3, 0, 0, 3},
+        {kSquare, Percolation::Bond, 1000, 0.5, 1, 0, 0, 0, 3},
+        {kSquare, Percolation::Bond, 1001, 0.5, 1, 2, 0, 0, 2},
+        {kSquare, Percolation::Bond, 1002, 0.6, 1, 3, 0, 0, 1},
+        {kCarpet, Percolation::Bond, 729, 0.7, 1, 0, 0, 0, 2},
+        {kCarpet, Percolation::Bond, 729, 0.6, 1, 3, 0, 0, 3},
     };
     for (const Case& c : cases) {
         ExpectStampedEqualsQPainter(c);
@@ -149,11 +151,17 @@ TEST(Stamp, WholePicturesEqualTheQPainterPictures) {
 // displays and threads take turns along the sweep.
 TEST(Stamp, EveryUnitLengthFromOneToTwentyMatchesQPainter) {
     int turn = 0;
-    for (int kind = 0; kind < 4; ++kind)
-        for (int mode = 0; mode < 2; ++mode)
+    for (LatticeKind kind : kLatticeKinds)
+        for (Percolation mode : {Percolation::Site, Percolation::Bond})
             for (int unit = 1; unit <= 20; ++unit, ++turn) {
-                const Case c{kind,        mode,     kind == 1 ? 9 : 7,          0.6,
-                             unit,        turn % 4, turn % 3 == 0 && mode == 0, (turn / 4) % 3,
+                const Case c{kind,
+                             mode,
+                             kind == kCarpet ? 9 : 7,
+                             0.6,
+                             unit,
+                             turn % 4,
+                             turn % 3 == 0 && mode == Percolation::Site,
+                             (turn / 4) % 3,
                              1 + turn % 2};
                 ExpectStampedEqualsQPainter(c);
             }
@@ -162,10 +170,10 @@ TEST(Stamp, EveryUnitLengthFromOneToTwentyMatchesQPainter) {
 // With too little memory for 24 bits a pixel the picture falls back to 16, in both paths.
 TEST(Stamp, SixteenBitPicturesEqualTheQPainterPictures) {
     const Case cases[] = {
-        {0, 1, 30, 0.5, 1, 1, 0, 0, 2},
-        {3, 0, 8, 0.7, 1, 2, 1, 0, 1},
-        {0, 0, 6, 0.5, 1, 0, 0, 1, 1},
-        {0, 1, 999, 0.5, 1, 2, 0, 0, 2},
+        {kSquare, Percolation::Bond, 30, 0.5, 1, 1, 0, 0, 2},
+        {kHoneycomb, Percolation::Site, 8, 0.7, 1, 2, 1, 0, 1},
+        {kSquare, Percolation::Site, 6, 0.5, 1, 0, 0, 1, 1},
+        {kSquare, Percolation::Bond, 999, 0.5, 1, 2, 0, 0, 2},
     };
     for (const Case& c : cases) {
         TestDoc doc(c.kind, c.mode, c.n, c.p);
@@ -189,9 +197,9 @@ TEST(Stamp, FixedSizeExportsEqualTheQPainterExports) {
         int w, h;
     };
     const Export cases[] = {
-        {{0, 1, 50, 0.5, 1, 1, 0, 0, 2}, 640, 480},
-        {{3, 0, 20, 0.7, 2, 2, 1, 0, 1}, 300, 900},
-        {{2, 0, 12, 0.5, 1, 0, 0, 1, 1}, 1500, 1400},
+        {{kSquare, Percolation::Bond, 50, 0.5, 1, 1, 0, 0, 2}, 640, 480},
+        {{kHoneycomb, Percolation::Site, 20, 0.7, 2, 2, 1, 0, 1}, 300, 900},
+        {{kTriangular, Percolation::Site, 12, 0.5, 1, 0, 0, 1, 1}, 1500, 1400},
     };
     for (const Export& e : cases) {
         TestDoc doc(e.c.kind, e.c.mode, e.c.n, e.c.p);
@@ -233,18 +241,18 @@ TEST(Stamp, RepeatedShapesAreStampedAndEdgeShapesPainted) {
 // corners, across the band seams, and in the middle, with values and dual faces.
 TEST(Stamp, PartsEqualTheRectanglesOfTheWholePicture) {
     const Case cases[] = {
-        {0, 1, 60, 0.5, 3, 1, 0, 0, 2},
-        {3, 0, 30, 0.7, 2, 2, 1, 0, 2},
-        {2, 1, 40, 0.45, 1, 0, 0, 0, 1},
-        {0, 0, 8, 0.5, 1, 0, 1, 1, 2},
-        {1, 1, 243, 0.6, 1, 2, 0, 0, 2},
+        {kSquare, Percolation::Bond, 60, 0.5, 3, 1, 0, 0, 2},
+        {kHoneycomb, Percolation::Site, 30, 0.7, 2, 2, 1, 0, 2},
+        {kTriangular, Percolation::Bond, 40, 0.45, 1, 0, 0, 0, 1},
+        {kSquare, Percolation::Site, 8, 0.5, 1, 0, 1, 1, 2},
+        {kCarpet, Percolation::Bond, 243, 0.6, 1, 2, 0, 0, 2},
         // Values, whose texts reach beyond their cells where these are small: a part walks
         // only the rows that can paint into it (the large font below reaches further).
-        {0, 1, 300, 0.5, 1, 0, 0, 1, 2},
-        {0, 0, 200, 0.5, 3, 0, 1, 1, 2},
-        {1, 1, 60, 0.5, 20, 0, 0, 2, 1},
-        {2, 0, 40, 0.5, 40, 0, 1, 1, 2},
-        {3, 1, 30, 0.5, 50, 0, 0, 1, 2},
+        {kSquare, Percolation::Bond, 300, 0.5, 1, 0, 0, 1, 2},
+        {kSquare, Percolation::Site, 200, 0.5, 3, 0, 1, 1, 2},
+        {kCarpet, Percolation::Bond, 60, 0.5, 20, 0, 0, 2, 1},
+        {kTriangular, Percolation::Site, 40, 0.5, 40, 0, 1, 1, 2},
+        {kHoneycomb, Percolation::Bond, 30, 0.5, 50, 0, 0, 1, 2},
     };
     const QFont usual = QGuiApplication::font();
     QFont large = usual;

@@ -123,13 +123,14 @@ QString Output(const QString& program, const QStringList& args) {
 
 struct LatticeCase {
     const char* what;
-    int kind, mode;
+    LatticeKind kind;
+    Percolation mode;
 };
 const LatticeCase kLattices[] = {
-    {"square bonds", 0, 1},
-    {"carpet sites", 1, 0},
-    {"triangle sites", 2, 0},
-    {"honeycomb bonds", 3, 1},
+    {"square bonds", kSquare, Percolation::Bond},
+    {"carpet sites", kCarpet, Percolation::Site},
+    {"triangle sites", kTriangular, Percolation::Site},
+    {"honeycomb bonds", kHoneycomb, Percolation::Bond},
 };
 
 }  // namespace
@@ -179,7 +180,7 @@ TEST_F(VectorExport, SvgHoldsTheLatticeOfEveryKind) {
 
 // The spanning highlight reaches the file: the reserved colour appears exactly when it is on.
 TEST_F(VectorExport, SvgCarriesTheSpanningHighlight) {
-    TestDoc doc(0, 0, 8, 0.75);
+    TestDoc doc(kSquare, Percolation::Site, 8, 0.75);
     ViewSettings plain;
     ViewSettings marked;
     ElementSet spanning;
@@ -233,7 +234,7 @@ TEST_F(VectorExport, PdfOpensAndHoldsTheValues) {
 }
 
 TEST_F(VectorExport, RefusesLargeLatticesAndLeavesNoFile) {
-    TestDoc doc(0, 1, 730, 0.5);  // 2 x 731 x 730 = 1 067 260 bonds
+    TestDoc doc(kSquare, Percolation::Bond, 730, 0.5);  // 2 x 731 x 730 = 1 067 260 bonds
     ASSERT_GT(doc->elementCount, VectorExporter::kMaxElements);
     EXPECT_TRUE(VectorExporter::Allowed(VectorExporter::kMaxElements));
     for (const char* name : {"big.svg", "big.pdf"}) {
@@ -247,7 +248,7 @@ TEST_F(VectorExport, RefusesLargeLatticesAndLeavesNoFile) {
 }
 
 TEST_F(VectorExport, FailedWriteKeepsTheOldFileAndSaysWhy) {
-    TestDoc doc(0, 1, 30, 0.5);
+    TestDoc doc(kSquare, Percolation::Bond, 30, 0.5);
     for (const char* name : {"x.svg", "x.pdf"}) {
         SCOPED_TRACE(name);
         test::WriteAll(dir / name, "old");

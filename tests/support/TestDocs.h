@@ -12,11 +12,11 @@ struct TestDoc {
     MemorySettingsStore store;
     std::unique_ptr<CZorviDoc> doc;
 
-    TestDoc(int kind, int mode, int n, double p, std::uint32_t seed = 1) {
+    TestDoc(LatticeKind kind, Percolation elements, int n, double p, std::uint32_t seed = 1) {
         doc = std::make_unique<CZorviDoc>(store, nullptr, nullptr);
         doc->SetSeedSource([seed] { return seed; });
         doc->params.LatticeType.SetInt(kind);
-        doc->params.Mode.SetInt(mode);
+        doc->params.SetElements(elements);
         doc->params.Size.SetInt(n);
         doc->params.Prob.SetReal(nullptr, p);
         doc->seed = doc->ReseedGenerator();

@@ -840,7 +840,7 @@ class MainWindowTest : public QObject {
     // its cluster and redraws, Escape or a click on a closed site clears the selection.
     void hoverAndClickInspectClusters() {
         Start();
-        Doc().params.Mode.SetInt(0);
+        Doc().params.SetElements(Percolation::Site);
         Doc().params.Size.SetInt(6);
         Doc().params.Prob.SetReal(nullptr, 0.6);
         Run();
@@ -898,7 +898,7 @@ class MainWindowTest : public QObject {
     // the newer text; a click selects once the walk is done.
     void inspectionWalksOffTheWindowsThread() {
         Start();
-        Doc().params.Mode.SetInt(0);
+        Doc().params.SetElements(Percolation::Site);
         Doc().params.Size.SetInt(12);
         Doc().params.Prob.SetReal(nullptr, 0.5);
         ApplyView(ViewSettings::kViewMode, 1);
@@ -963,7 +963,7 @@ class MainWindowTest : public QObject {
     // selection the command is greyed and says why.
     void zoomToTheSelection() {
         Start();
-        Doc().params.Mode.SetInt(0);
+        Doc().params.SetElements(Percolation::Site);
         Doc().params.Size.SetInt(40);
         Doc().params.Prob.SetReal(nullptr, 0.58);
         Run();
@@ -1067,7 +1067,7 @@ class MainWindowTest : public QObject {
         if (budget > 0) SetBudget(budget);
         Start();
         Doc().params.LatticeType.SetInt(kind);
-        Doc().params.Mode.SetInt(bonds ? 1 : 0);
+        Doc().params.SetElements(bonds ? Percolation::Bond : Percolation::Site);
         Doc().params.Size.SetInt(size);
         Doc().params.Prob.SetReal(nullptr, bonds ? 0.45 : 0.55);
         ApplyView(ViewSettings::kUnitLength, unit);

@@ -73,7 +73,7 @@ class Output : public ::testing::Test {
         ASSERT_TRUE(dir.isValid());
         doc.SetSeedSource([this] { return nextSeed++; });
         doc.params.Size.SetInt(10);
-        doc.params.Mode.SetInt(1);
+        doc.params.SetElements(Percolation::Bond);
         doc.params.Prob.SetReal(nullptr, 0.5);
         doc.params.LatticeType.SetInt(0);
         commands.SetErrorSink([this](const QString& m) { errors << m; });

@@ -40,7 +40,7 @@ SimulationParameters Params(int kind, int n, bool bonds) {
     SimulationParameters p;
     p.LatticeType.SetInt(kind);
     p.Size.SetInt(n);
-    p.Mode.SetInt(bonds ? 1 : 0);
+    p.SetElements(bonds ? Percolation::Bond : Percolation::Site);
     p.Prob.SetReal(nullptr, 0.5);
     return p;
 }

@@ -137,7 +137,7 @@ class ThresholdPaneTest : public QObject {
         SimulationParameters p;
         p.LatticeType.SetInt(kHoneycomb);
         p.Size.SetInt(20);
-        p.Mode.SetInt(1);
+        p.SetElements(Percolation::Bond);
         window.StartFrom(p);
         QVERIFY(window.ThresholdPane());
         const auto settings = window.ThresholdPane()->InputSettings();

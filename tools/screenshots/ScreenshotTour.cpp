@@ -148,7 +148,7 @@ bool LargeSelection(const QString& folder) {
     frame.resize(1280, 800);
     Settle();
     doc.params.Size.SetInt(10000);
-    doc.params.Mode.SetInt(1);
+    doc.params.SetElements(Percolation::Bond);
     doc.params.Prob.SetReal(nullptr, 0.47);
     frame.RefreshSettingsControls();
     frame.OnFileNew();

@@ -21,12 +21,16 @@ namespace zorvi {
 using namespace dialog_parts;
 
 ParameterForm::Values ParameterForm::From(const SimulationParameters& params) {
-    return {params.KindIndex(),     params.N(),       params.P(), params.LatticeType.Int(),
-            params.FixedSeed.Int(), params.Seed.Int()};
+    return {static_cast<int>(params.Elements()),
+            params.N(),
+            params.P(),
+            params.LatticeType.Int(),
+            params.FixedSeed.Int(),
+            params.Seed.Int()};
 }
 
 void ParameterForm::WriteTo(const Values& values, SimulationParameters& params) {
-    params.SetKindIndex(values.kind);
+    params.SetElements(static_cast<Percolation>(values.kind));
     params.LatticeType.SetInt(values.lattice);
     params.Prob.SetReal(nullptr, values.probability);
     params.Size.SetInt(values.size);

@@ -24,7 +24,7 @@ class ParameterForm {
   public:
     // What the form shows, as the dialog and the page hold it.
     struct Values {
-        int kind = 0;              // 0 bond, 1 site percolation (SimulationParameters::KindIndex)
+        int kind = 0;              // the radio of a Percolation: 0 bond, 1 site
         int size = 25;             // lattice size N, 1 to 10000
         double probability = 0.5;  // open probability, 0 to 1
         int lattice = 0;    // the LatticeType value: 0 square, 1 carpet, 2 triangular, 3 honeycomb

@@ -87,7 +87,7 @@ void COptionDialogBar::DoDataExchange(DataExchange& dx) {
 int COptionDialogBar::ExchangeSettings(bool load) {
     CZorviDoc& doc = target_.Document();
     if (load) {
-        m_kind = doc.params.KindIndex();
+        m_kind = static_cast<int>(doc.params.Elements());  // the radios in the enum's order
         m_size = doc.params.N();
         m_probability = doc.params.P();
         // The bar has no carpet button: while the document is a carpet, "正方" stands for it.
@@ -105,7 +105,7 @@ int COptionDialogBar::ExchangeSettings(bool load) {
     DoDataExchange(dx);
     if (dx.Failed()) return 0;
     SimulationParameters changed = doc.params;
-    changed.SetKindIndex(m_kind);
+    changed.SetElements(static_cast<Percolation>(m_kind));
     const QList<LatticeKind> lattices = BarLattices();
     if (m_lattice >= 0 && m_lattice < lattices.size()) {
         const LatticeKind chosen = lattices[m_lattice];
