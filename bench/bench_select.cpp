@@ -50,8 +50,12 @@ int main(int argc, char** argv) {
     while (view.RebuildPending()) QCoreApplication::processEvents();
     QWidget* vp = view.viewport();
     vp->repaint();
-    std::printf("square bonds N = %d, picture %d x %d%s\n", n, view.CachedImage()->width(),
-                view.CachedImage()->height(), view.ShowsOverview() ? " (overview)" : "");
+    if (view.ShowsOverview())
+        std::printf("square bonds N = %d, overview at unit length %d\n", n,
+                    view.OverviewUnitLength());
+    else
+        std::printf("square bonds N = %d, picture %d x %d\n", n, view.CachedImage()->width(),
+                    view.CachedImage()->height());
 
     // Two clusters of a few thousand bonds under points of the window.
     const Lattice& l = doc.lattice();

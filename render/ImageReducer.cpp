@@ -11,17 +11,11 @@ namespace zorvi {
 
 namespace {
 
-// Which source pixels make up each target pixel along one axis, with their weights.
-// Target pixel t takes sources [first[t], first[t + 1]) of `sources`, whose weights add up
-// to `total` (the same for every target pixel).
-struct AxisPlan {
-    std::vector<std::int32_t> first;
-    std::vector<std::int32_t> sources;
-    std::vector<std::uint32_t> weights;
-    std::uint32_t total = 1;
-};
+using AxisPlan = ImageReducer::AxisPlan;
 
-AxisPlan PlanAxis(int from, int to) {
+}  // namespace
+
+AxisPlan ImageReducer::PlanAxis(int from, int to) {
     AxisPlan plan;
     plan.first.reserve(static_cast<std::size_t>(to) + 1);
     plan.first.push_back(0);
@@ -50,6 +44,8 @@ AxisPlan PlanAxis(int from, int to) {
     }
     return plan;
 }
+
+namespace {
 
 // Reduces target rows [y0, y1): each row first sums its source rows (weighted) into one row
 // of the source's width, then sums that row's pixels into the target's columns.

@@ -47,16 +47,22 @@ class ColourMap {
 
 void RecolourRows(uchar* bits, qsizetype stride, int w, const ColourMap& map, int y0, int y1) {
     const std::uint32_t background = Key(kPictureBackground);
+    // Runs of one colour are common: the last colour looked up is kept.
+    std::uint32_t lastKey = background;
+    const Rgb* last = nullptr;
     for (int y = y0; y < y1; ++y) {
         uchar* p = bits + stride * y;
         for (int x = 0; x < w; ++x, p += 3) {
             const std::uint32_t key =
                 (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-            if (key == background) continue;
-            if (const Rgb* to = map.Find(key)) {
-                p[0] = to->r;
-                p[1] = to->g;
-                p[2] = to->b;
+            if (key != lastKey) {
+                lastKey = key;
+                last = key == background ? nullptr : map.Find(key);
+            }
+            if (last) {
+                p[0] = last->r;
+                p[1] = last->g;
+                p[2] = last->b;
             }
         }
     }

@@ -371,6 +371,20 @@ QImage PictureRenderer::Render(const CZorviDoc& doc, const ViewSettings& setting
     return image;
 }
 
+void PictureRenderer::DrawPart(QImage& device, QPoint offset, QRect own, const CZorviDoc& doc,
+                               const ViewSettings& settings, const LatticeGeometry& geometry,
+                               const std::vector<Rgb>& colours) {
+    const QColor background(kPictureBackground.r, kPictureBackground.g, kPictureBackground.b);
+    BandDrawing drawing(geometry.W, geometry.H, QSize(geometry.W, geometry.H), offset,
+                        device.size(), own, &background, nullptr, doc, settings, geometry);
+    drawing.colours = colours;
+    drawing.Draw(device.bits(), device, own.top(), own.top() + own.height(), nullptr);
+}
+
+int PictureRenderer::PartMargin(const LatticeGeometry& geometry) {
+    return 2 * ElementReach(geometry, 1.0) + 2;
+}
+
 QImage PictureRenderer::RenderFixedSize(const CZorviDoc& doc, const ViewSettings& settings,
                                         int width, int height, StatusReporter* status) {
     LatticeGeometry geometry;
@@ -418,7 +432,7 @@ QImage PictureRenderer::RenderRect(const CZorviDoc& doc, const ViewSettings& set
     if (!doc.HasPicture() || rect.isEmpty()) return {};
     // The elements that paint into rect lie wholly inside this larger area, as they lie
     // inside a band's device of the full picture.
-    const int margin = 2 * ElementReach(geometry, 1.0) + 2;
+    const int margin = PartMargin(geometry);
     const QRect area = rect.adjusted(-margin, -margin, margin, margin).intersected(picture);
     if (!FitsAt(area.width(), area.height(), 24)) return {};
     QImage image(area.size(), QImage::Format_RGB888);

@@ -4,6 +4,9 @@
 #include <QRect>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "RenderTypes.h"
 
 namespace zorvi {
 
@@ -45,6 +48,17 @@ class PictureRenderer {
     // memory is short. threads: as many bands at most (0: Threads()).
     static QImage RenderRect(const CZorviDoc& doc, const ViewSettings& settings,
                              const LatticeGeometry& geometry, QRect rect, int threads = 0);
+
+    // Draws the pixels own (device pixels) of the picture Render would draw, pixel for pixel
+    // the same, on the calling thread, own's pixels filled with the background first. device
+    // (RGB888 or RGB16) holds the picture pixels [offset, offset + device size); it must reach
+    // PartMargin pixels beyond own wherever own's edge is not the picture's, so that every
+    // element touching own lies wholly inside it. geometry holds the size computation; the
+    // colours are the scheme's pass colours, the same for every part of one picture.
+    static void DrawPart(QImage& device, QPoint offset, QRect own, const CZorviDoc& doc,
+                         const ViewSettings& settings, const LatticeGeometry& geometry,
+                         const std::vector<Rgb>& colours);
+    static int PartMargin(const LatticeGeometry& geometry);
 
     // Whether pictures are drawn by stamping each distinct shape (the default) or element by
     // element through QPainter (the reference the stamps are tested against).

@@ -1164,6 +1164,10 @@ Please export as an image (PNG or another type).</translation>
         <source>他のプログラムを閉じるか、設定 PictureMemoryMiB を見直してください。</source>
         <translation>Close other programs or review the setting PictureMemoryMiB.</translation>
     </message>
+    <message>
+        <source>メモリが足りないため縮小表示を描画できません。%1 MiB 必要ですが、使えるのは %2 MiB です。他のプログラムを閉じてください。</source>
+        <translation>Not enough memory to draw the overview: it needs %1 MiB, but only %2 MiB can be used. Close other programs.</translation>
+    </message>
 </context>
 <context>
     <name>zorvi::OutputCommands</name>

@@ -25,6 +25,7 @@
 #include "render/ElementLocator.h"
 #include "render/ImageReducer.h"
 #include "render/LatticePainter.h"
+#include "render/OverviewRenderer.h"
 #include "render/PictureRecolourer.h"
 #include "render/PictureRenderer.h"
 #include "render/QPainterSurface.h"
@@ -218,6 +219,9 @@ bool CZorviView::RebuildIfNeeded() {
     UpdateEmphasis();
     cache_ = QImage();  // the old picture goes before the new one is allocated
     fitted_ = QImage();
+    plain_ = QImage();
+    faded_ = QImage();
+    copyUnit_ = 0;
     tiles_.clear();
     held_ = Held::None;
     LatticePainter::ComputeGeometry(geometry_, doc_, settings_);
@@ -231,24 +235,23 @@ bool CZorviView::RebuildIfNeeded() {
         held_ = Held::Virtual;
         StartTiles();
     } else {
-        // Fit mode: the largest unit length whose picture fits, stretched like the full one.
+        // Fit mode: the overview, drawn band by band and reduced to the window as it goes. A
+        // copy takes the picture at the largest unit length that fits, drawn when asked for.
         LatticeGeometry reduced;
         for (int unit = settings_.UnitLength() - 1; unit >= kMinUnitLength; --unit) {
             ViewSettings smaller = settings_;
             smaller.Set(ViewSettings::kUnitLength, unit);
             LatticePainter::ComputeGeometry(reduced, doc_, smaller);
             if (PictureRenderer::ImageBytes(reduced.W, reduced.H) > budget) continue;
-            picture = PictureRenderer::Render(doc_, smaller, reduced, status_);
-            if (!picture.isNull()) {
-                held_ = Held::Overview;
-                overviewUnit_ = unit;
-            }
+            copyUnit_ = unit;
             break;
         }
+        if (BuildOverview()) held_ = Held::Overview;
     }
     rebuild_ = false;
     ShowValueScale();
     if (held_ == Held::None) {
+        copyUnit_ = 0;
         // Too large for the memory at hand: nothing is drawn, and no retry until the
         // document or the drawing settings change.
         ShowRefusal(budget);
@@ -292,11 +295,98 @@ void CZorviView::ShowValueScale() {
     status_->SetValueScale(grey);
 }
 
+bool CZorviView::BuildOverview() {
+    overviewUnit_ = std::min(settings_.UnitLength(),
+                             OverviewRenderer::ExactUnitLength(LatticePainter::PictureKind(doc_)));
+    const ViewSettings drawn = OverviewSettings();
+    LatticePainter::ComputeGeometry(overviewGeometry_, doc_, drawn);
+    const QSize size = viewport()->size().expandedTo(QSize(1, 1));
+    if (!MemoryProbe::Fits(OverviewBytes())) return false;
+    plain_ = QImage(size, QImage::Format_RGB888);
+    if (plain_.isNull()) return false;
+    // Where a selection can be brought in by colours alone, the picture is drawn without it,
+    // faded as a whole in the same pass, and the selection's cells are drawn over the faded one.
+    const Emphasis::Mode mode = settings_.emphasis.mode;
+    const bool recolourable = settings_.ColorMode() != 3 && settings_.ShowProbability() == 0 &&
+                              mode != Emphasis::Mode::Spanning;
+    ViewSettings base = drawn;
+    OverviewRenderer::Recolouring fade;
+    if (recolourable) {
+        base.emphasis = Emphasis{};
+        faded_ = QImage(size, QImage::Format_RGB888);
+        if (faded_.isNull()) return false;
+        fade.from = ColourScheme(drawn.ColorMode()).PassColours();
+        for (Rgb c : fade.from) fade.to.push_back(Emphasis::Faded(c));
+        fade.into = &faded_;
+    }
+    if (status_)
+        status_->SetStatusText(
+            PictureRenderer::DrawingStatusText(overviewGeometry_.W, overviewGeometry_.H));
+    if (!OverviewRenderer::Render(doc_, base, overviewGeometry_, plain_, plain_.rect(),
+                                  recolourable ? &fade : nullptr, status_,
+                                  PictureRenderer::Threads())) {
+        plain_ = QImage();
+        faded_ = QImage();
+        return false;
+    }
+    fitted_ = plain_;
+    if (recolourable && mode == Emphasis::Mode::Selected && !ShowSelectionInOverview()) {
+        plain_ = QImage();
+        faded_ = QImage();
+        fitted_ = QImage();
+        return false;
+    }
+    return true;
+}
+
+ViewSettings CZorviView::OverviewSettings() const {
+    ViewSettings drawn = settings_;
+    drawn.Set(ViewSettings::kUnitLength, overviewUnit_);
+    return drawn;
+}
+
+std::uint64_t CZorviView::OverviewBytes() const {
+    const QSize size = viewport()->size().expandedTo(QSize(1, 1));
+    return 3 * PictureRenderer::ImageBytes(size.width(), size.height()) +
+           OverviewRenderer::WorkingBytes(overviewGeometry_, size, PictureRenderer::Threads());
+}
+
+bool CZorviView::ShowSelectionInOverview() {
+    // The faded overview has every former selection faded already.
+    fitted_ = faded_.copy();
+    if (fitted_.isNull()) return false;
+    const LatticeGeometry& g = overviewGeometry_;
+    const QRect box = PictureBox(inspector_.SelectionInfo(), g, g.u() + g.d + 6);
+    const QRect cells = OverviewRenderer::CellsOver(box, g, fitted_.size());
+    return OverviewRenderer::Render(doc_, OverviewSettings(), g, fitted_, cells, nullptr, nullptr,
+                                    PictureRenderer::Threads());
+}
+
+QImage CZorviView::ReducedPicture() const {
+    if (held_ != Held::Overview || copyUnit_ <= 0) return {};
+    ViewSettings drawn = settings_;
+    drawn.Set(ViewSettings::kUnitLength, copyUnit_);
+    LatticeGeometry g;
+    return PictureRenderer::Render(doc_, drawn, g, status_);
+}
+
 void CZorviView::ShowRefusal(std::uint64_t budget) {
     if (!status_) return;
     const auto mib = [](std::uint64_t bytes) {
         return QString::number((bytes + (std::uint64_t{1} << 20) - 1) >> 20);
     };
+    if (settings_.ViewMode() == 0 &&
+        PictureRenderer::ImageBytes(geometry_.W, geometry_.H) > budget) {
+        // The overview needs a few window-sized images and its bands' buffers.
+        const std::uint64_t need = OverviewBytes(), room = MemoryProbe::BudgetBytes();
+        status_->SetHeldMessage(
+            tr("メモリ不足：要 %1 MiB、可 %2 MiB").arg(mib(need)).arg(mib(room)),
+            tr("メモリが足りないため縮小表示を描画できません。%1 MiB 必要ですが、使えるのは "
+               "%2 MiB です。他のプログラムを閉じてください。")
+                .arg(mib(need))
+                .arg(mib(room)));
+        return;
+    }
     // Fit mode needs at least the picture at unit length 1; fixed-unit mode only its tiles.
     LatticeGeometry smallest;
     ViewSettings one = settings_;
@@ -336,6 +426,20 @@ void CZorviView::paintEvent(QPaintEvent*) {
         PaintTiles(painter);
         return;
     }
+    if (held_ == Held::Overview) {
+        if (fitted_.size() != viewport()->size()) {
+            // Drawn again for the new size once it rests; until then the last one stretched.
+            if (!fitTimer_.isActive()) {
+                rebuild_ = true;
+                ScheduleRebuild();
+            }
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(viewport()->rect(), fitted_);
+            return;
+        }
+        painter.drawImage(QPoint(0, 0), fitted_);
+        return;
+    }
     if (cache_.isNull()) return;
     if (settings_.ViewMode() == 0) {
         if (fitTimer_.isActive() && !fitted_.isNull() && fittedFrom_ == cache_.cacheKey()) {
@@ -359,6 +463,7 @@ void CZorviView::paintEvent(QPaintEvent*) {
 }
 
 const QImage& CZorviView::FittedImage() {
+    if (held_ == Held::Overview) return fitted_;
     const QSize size = viewport()->size();
     if (fitted_.size() != size || fittedFrom_ != cache_.cacheKey()) {
         fitted_ = QImage();  // the old copy goes before the new one is made
@@ -732,20 +837,26 @@ bool CZorviView::RecolourHeld(Emphasis::Mode old, const ClusterInfo* before) {
     // Values are drawn in grey whatever is singled out.
     if (settings_.ShowProbability() != 0) return true;
     // Random colours are drawn anew with every part of a picture.
-    if (settings_.ColorMode() == 3 || cache_.format() != QImage::Format_RGB888) return false;
     const Emphasis::Mode now = settings_.emphasis.mode;
     const bool enter = old == Emphasis::Mode::None && now == Emphasis::Mode::Selected;
     const bool move = old == Emphasis::Mode::Selected && now == Emphasis::Mode::Selected;
     const bool leave = old == Emphasis::Mode::Selected && now == Emphasis::Mode::None;
     if (!enter && !move && !leave) return false;  // the spanning clusters change everywhere
+    if (held_ == Held::Overview) {
+        // The overview keeps itself faded as a whole beside the plain one: a selection is the
+        // faded one with the selected cluster's cells drawn again.
+        if (faded_.isNull()) return false;
+        if (leave) {
+            fitted_ = plain_;
+            return true;
+        }
+        return ShowSelectionInOverview();
+    }
+    if (settings_.ColorMode() == 3 || cache_.format() != QImage::Format_RGB888) return false;
 
     // The settings and geometry the held picture was drawn with.
-    ViewSettings drawn = settings_;
-    LatticeGeometry g = geometry_;
-    if (held_ == Held::Overview) {
-        drawn.Set(ViewSettings::kUnitLength, overviewUnit_);
-        LatticePainter::ComputeGeometry(g, doc_, drawn);
-    }
+    const ViewSettings drawn = settings_;
+    const LatticeGeometry g = geometry_;
     // Where a changed cluster's elements paint, drawn again; elsewhere only the colours change
     // (all faded or none).
     const int reach = g.u() + g.d + 6;

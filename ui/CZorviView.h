@@ -42,7 +42,8 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
 
     // ---- OutputView ----
     const QImage* CachedImage() const override { return cache_.isNull() ? nullptr : &cache_; }
-    int ReducedUnitLength() const override { return held_ == Held::Overview ? overviewUnit_ : 0; }
+    int ReducedUnitLength() const override { return held_ == Held::Overview ? copyUnit_ : 0; }
+    QImage ReducedPicture() const override;
     const LatticeGeometry& Geometry() const override { return geometry_; }
     ViewSettings& Settings() override { return settings_; }
     int ApplyViewSettings(const ViewSettings& edited, bool refreshNow) override;
@@ -73,6 +74,8 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     // Whether the view holds a reduced picture (fit mode) or draws tiles (fixed-unit mode)
     // because the full picture exceeds the budget.
     bool ShowsOverview() const { return held_ == Held::Overview; }
+    // The unit length the overview is drawn at before it is reduced to the window.
+    int OverviewUnitLength() const { return held_ == Held::Overview ? overviewUnit_ : 0; }
     bool ShowsVirtualPicture() const { return held_ == Held::Virtual; }
     // The pixel of the full-size picture (geometry W x H, y down) under a pixel of the viewport,
     // in either view mode, whatever the view holds. May lie outside the picture.
@@ -176,6 +179,14 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     void ShowValueScale();
     // Says that the picture was refused for want of memory, with the sizes, and what to do.
     void ShowRefusal(std::uint64_t budget);
+    // Fit mode's picture beyond the budget: drawn at the smallest unit length that keeps the
+    // lattice's shapes, band by band into the window-sized images (OverviewRenderer), plain
+    // and, where a selection can be brought in by colour alone, faded as a whole.
+    bool BuildOverview();
+    ViewSettings OverviewSettings() const;
+    std::uint64_t OverviewBytes() const;
+    // The faded overview with the selected cluster's cells drawn again.
+    bool ShowSelectionInOverview();
     // The status bar's line for the element under the pointer: at once when its cluster is
     // known, else "counting" while the walker walks it.
     void ShowElement(std::int64_t element);
@@ -209,6 +220,9 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     QTimer fitTimer_;
     Held held_ = Held::None;
     int overviewUnit_ = 0;
+    LatticeGeometry overviewGeometry_;
+    QImage plain_, faded_;  // the overview as drawn, and with every cluster faded
+    int copyUnit_ = 0;      // the unit length of the picture a copy of the overview takes
     // The virtual picture's tiles by (column, row), the newest last.
     std::list<std::pair<std::pair<int, int>, QImage>> tiles_;
     int tilesDrawn_ = 0;

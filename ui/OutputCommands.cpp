@@ -67,7 +67,7 @@ bool OutputCommands::OutputEnabled() const {
     return doc_.HasPicture();
 }
 bool OutputCommands::CopyEnabled() const {
-    return view_.CachedImage() != nullptr;
+    return view_.CachedImage() != nullptr || view_.ReducedUnitLength() != 0;
 }
 bool OutputCommands::AutoSaveChecked() const {
     return view_.Settings().AutoSave() != 0;
@@ -213,6 +213,13 @@ bool OutputCommands::ExportCsvTo(const QString& path) {
 
 void OutputCommands::CopyImage() {
     const QImage* cached = view_.CachedImage();
+    QImage reduced;  // the view shows an overview and holds no picture of its own
+    if (!cached && view_.ReducedUnitLength() != 0) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        reduced = view_.ReducedPicture();
+        QApplication::restoreOverrideCursor();
+        if (!reduced.isNull()) cached = &reduced;
+    }
     if (!cached) {
         ReportError(tr("コピーするデータがありません。"));
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
-class QImage;
+#include <QImage>
+
 class QWidget;
 
 namespace zorvi {
@@ -14,9 +15,13 @@ class OutputView {
     virtual ~OutputView() = default;
     // The picture the view built last, or null when it holds none.
     virtual const QImage* CachedImage() const = 0;
-    // The unit length of the reduced picture CachedImage holds when the full picture exceeds
-    // the picture memory budget; 0 when it holds the full picture or none.
+    // When the full picture exceeds the picture memory budget and the view shows it reduced:
+    // the largest unit length whose picture fits the budget, which a copy takes; 0 when the
+    // view holds the full picture, or none fits.
     virtual int ReducedUnitLength() const { return 0; }
+    // That picture, drawn now (the view does not hold it); null when there is none or memory
+    // is short.
+    virtual QImage ReducedPicture() const { return {}; }
     // The picture size of the current lattice and settings.
     virtual const LatticeGeometry& Geometry() const = 0;
     virtual ViewSettings& Settings() = 0;

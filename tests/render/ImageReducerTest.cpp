@@ -5,9 +5,11 @@
 #include <random>
 #include <vector>
 
+#include "AreaAverage.h"
 #include "render/ImageReducer.h"
 
 using namespace zorvi;
+using zorvi::testing::ExpectAreaAverage;
 
 namespace {
 
@@ -22,42 +24,6 @@ QImage Noise(int w, int h, unsigned seed) {
     return image;
 }
 
-// The share of source pixel s in target pixel t along an axis of `from` source and `to`
-// target pixels, worked out in doubles: the covered fraction when shrinking, the pixel under
-// the centre when growing.
-double Share(int s, int t, int from, int to) {
-    if (to >= from) return s == static_cast<int>(std::floor((t + 0.5) * from / to)) ? 1.0 : 0.0;
-    const double lo = static_cast<double>(t) * from / to,
-                 hi = static_cast<double>(t + 1) * from / to;
-    const double overlap = std::min(hi, s + 1.0) - std::max(lo, static_cast<double>(s));
-    return overlap > 0 ? overlap / (hi - lo) : 0.0;
-}
-
-// Every target pixel within half a level of the exact weighted mean of its source pixels.
-void ExpectAreaAverage(const QImage& source, const QImage& reduced) {
-    const int sw = source.width(), sh = source.height();
-    const int tw = reduced.width(), th = reduced.height();
-    for (int ty = 0; ty < th; ++ty)
-        for (int tx = 0; tx < tw; ++tx) {
-            double r = 0, g = 0, b = 0;
-            for (int sy = 0; sy < sh; ++sy) {
-                const double wy = Share(sy, ty, sh, th);
-                if (wy == 0) continue;
-                for (int sx = 0; sx < sw; ++sx) {
-                    const double w = wy * Share(sx, tx, sw, tw);
-                    const QRgb c = source.pixel(sx, sy);
-                    r += w * qRed(c);
-                    g += w * qGreen(c);
-                    b += w * qBlue(c);
-                }
-            }
-            const QRgb got = reduced.pixel(tx, ty);
-            ASSERT_LE(std::abs(qRed(got) - r), 0.5 + 1e-9) << tx << "," << ty;
-            ASSERT_LE(std::abs(qGreen(got) - g), 0.5 + 1e-9) << tx << "," << ty;
-            ASSERT_LE(std::abs(qBlue(got) - b), 0.5 + 1e-9) << tx << "," << ty;
-        }
-}
-
 }  // namespace
 
 // Shrinking by whole and uneven factors, growing (a plain copy), one axis each way, the
@@ -68,7 +34,7 @@ TEST(ImageReducer, EveryPixelIsTheAreaAverageOfWhatItCovers) {
     };
     for (const Case c : {Case{12, 8, 4, 2}, Case{7, 5, 3, 2}, Case{23, 17, 5, 7}, Case{5, 3, 12, 7},
                          Case{9, 4, 4, 9}, Case{6, 6, 6, 6}, Case{11, 13, 1, 1}}) {
-        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th);
+        SCOPED_TRACE(::testing::Message() << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th);
         const QImage source = Noise(c.sw, c.sh, static_cast<unsigned>(c.sw * 100 + c.th));
         const QImage reduced = ImageReducer::Reduce(source, QSize(c.tw, c.th));
         ASSERT_EQ(reduced.size(), QSize(c.tw, c.th));

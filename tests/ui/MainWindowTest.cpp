@@ -52,6 +52,7 @@
 #include "engine/labelling/ClusterWalker.h"
 #include "engine/labelling/ElementSet.h"
 #include "engine/lattice/Lattice.h"
+#include "engine/system/MemoryProbe.h"
 #include "engine/system/MemorySettingsStore.h"
 #include "render/ElementLocator.h"
 #include "render/Emphasis.h"
@@ -141,7 +142,8 @@ class MainWindowTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&Frame()));
         QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(Doc().HasPicture());
-        QTRY_VERIFY(View().CachedImage() != nullptr && !View().RebuildPending());
+        QTRY_VERIFY((View().CachedImage() != nullptr || View().ShowsOverview()) &&
+                    !View().RebuildPending());
     }
     // Fit mode shows the held picture reduced to the viewport by area averaging, pixel for
     // pixel, never a bilinear stretch.
@@ -151,6 +153,24 @@ class MainWindowTest : public QObject {
         const QImage shown =
             View().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB888);
         QCOMPARE(shown, ImageReducer::Reduce(*View().CachedImage(), View().viewport()->size()));
+    }
+    // The overview is the picture at its unit length (with the selection, if any) reduced to
+    // the viewport by area averaging, though the view never holds that picture.
+    QImage OverviewAsReduced() {
+        ViewSettings drawn = View().Settings();
+        drawn.Set(ViewSettings::kUnitLength, View().OverviewUnitLength());
+        LatticeGeometry g;
+        return ImageReducer::Reduce(PictureRenderer::Render(Doc(), drawn, g, nullptr),
+                                    View().viewport()->size());
+    }
+    void ExpectOverview() {
+        QTRY_VERIFY(!View().FitPending() && !View().RebuildPending());
+        View().viewport()->repaint();
+        QTRY_VERIFY(!View().RebuildPending());
+        View().viewport()->repaint();
+        const QImage shown =
+            View().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB888);
+        QVERIFY(shown == OverviewAsReduced());
     }
     void SetBudget(int mib) {
         QSettings s(SettingsFile(), QSettings::IniFormat);
@@ -469,13 +489,23 @@ class MainWindowTest : public QObject {
 
     void pictureTooLargeIsRefusedOnce() {
         Start();
-        // Not even unit length 1 fits a budget of 1 MiB at N = 25 (1002 x 1002 pixels).
+        // Not even unit length 1 fits a budget of 1 MiB at N = 25 (1002 x 1002 pixels): fit mode
+        // shows the overview, which holds only window-sized images and its bands...
         SetBudget(1);
+        Run();
+        QVERIFY(View().ShowsOverview());
+        QCOMPARE(View().ReducedUnitLength(), 0);  // no picture to copy
+        QVERIFY(!Frame().Outputs()->CopyEnabled());
+        ExpectOverview();
+        // ...unless the machine's memory is short even for those.
+        MemoryProbe::SetSource([] { return std::uint64_t{1} << 20; });
         QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(Doc().HasPicture());
         QTRY_VERIFY(!View().RebuildPending());
+        MemoryProbe::SetSource({});
         QVERIFY(View().CachedImage() == nullptr);
-        QCOMPARE(View().RebuildCount(), 0);
+        QVERIFY(!View().ShowsOverview());
+        QCOMPARE(View().RebuildCount(), 1);
         // The notice survives the idle pass; painting again does not retry.
         QEventLoop loop;
         QTimer::singleShot(50, &loop, &QEventLoop::quit);
@@ -486,8 +516,7 @@ class MainWindowTest : public QObject {
         QVERIFY(bar->MessageText().endsWith(QStringLiteral("、可 1 MiB")));
         auto* pane = bar->findChild<QLabel*>(QStringLiteral("messagePane"));
         QVERIFY(pane->fontMetrics().horizontalAdvance(pane->text()) < pane->width());
-        QVERIFY(pane->toolTip().contains(QStringLiteral("単位長 1")));
-        QVERIFY(pane->toolTip().contains(QStringLiteral("等長表示")));
+        QVERIFY(pane->toolTip().contains(QStringLiteral("縮小表示")));
         View().viewport()->repaint();
         QVERIFY(!View().RebuildPending());
         // Fixed-unit mode draws the tiles it shows at once.
@@ -497,6 +526,7 @@ class MainWindowTest : public QObject {
         QTRY_VERIFY(View().TilesDrawn() > 0);
         ApplyView(ViewSettings::kViewMode, 0);
         QTRY_VERIFY(!View().RebuildPending());
+        QVERIFY(View().ShowsOverview());
         const int rebuilds = View().RebuildCount();
         // A budget that holds it builds the picture again.
         SetBudget(1024);
@@ -514,22 +544,30 @@ class MainWindowTest : public QObject {
         SetSize(1000);
         Run();
         QVERIFY(View().ShowsOverview());
-        QCOMPARE(View().ReducedUnitLength(), 1);  // 1003 x 1003 fits, 2003 x 2003 does not
-        QCOMPARE(View().CachedImage()->size(), QSize(1003, 1003));
+        // Drawn at the smallest unit length that keeps the square lattice's shapes; the
+        // picture the view holds for copies is no more.
+        QCOMPARE(View().OverviewUnitLength(), 1);
+        QVERIFY(View().CachedImage() == nullptr);
         QCOMPARE(View().Geometry().W, 10012);
         QVERIFY(Frame().StatusBar()->MessageText().contains(QStringLiteral("縮小画像")));
         QVERIFY(Frame().StatusBar()->MessageText().contains(QStringLiteral("単位長 1")));
         Frame().resize(700, 500);  // a viewport smaller than the overview
         QTRY_VERIFY(View().viewport()->width() < 1003);
-        ExpectFittedPicture();
-        // The overview is the same picture as the full one drawn at unit length 1.
+        ExpectOverview();
+        const int rebuilds = View().RebuildCount();
+        Frame().resize(640, 480);  // drawn again at the new size once it rests
+        QTRY_VERIFY(View().viewport()->width() < 640);
+        ExpectOverview();
+        QVERIFY(View().RebuildCount() > rebuilds);
+        // Copy takes the picture at the largest unit length that fits the budget and says it
+        // is reduced; export at the picture's own size is refused, naming it.
+        QCOMPARE(View().ReducedUnitLength(), 1);  // 1003 x 1003 fits, 2003 x 2003 does not
         ViewSettings one = View().Settings();
         one.Set(ViewSettings::kUnitLength, 1);
         LatticeGeometry g;
-        QCOMPARE(*View().CachedImage(), PictureRenderer::Render(Doc(), one, g, nullptr));
-        // Copy says it is reduced; export at the picture's own size is refused, naming it.
         Frame().Outputs()->CopyImage();
-        QCOMPARE(QApplication::clipboard()->image().size(), QSize(1003, 1003));
+        QCOMPARE(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB888),
+                 PictureRenderer::Render(Doc(), one, g, nullptr));
         QTest::qWait(50);  // the notice outlives the idle pass
         QVERIFY(Frame().StatusBar()->MessageText().contains(QStringLiteral("縮小画像（単位長 1")));
         ApplyView(ViewSettings::kBMPFixedUnit, 1);
@@ -1092,11 +1130,13 @@ class MainWindowTest : public QObject {
         QCOMPARE(picked.size(), std::size_t{2});
         const int rebuilds = View().RebuildCount();
         auto expectAsRebuilt = [&] {
-            ViewSettings drawn = View().Settings();
-            if (View().ReducedUnitLength() > 0)
-                drawn.Set(ViewSettings::kUnitLength, View().ReducedUnitLength());
-            LatticeGeometry g;
-            QVERIFY(*View().CachedImage() == PictureRenderer::Render(Doc(), drawn, g, nullptr));
+            if (View().ShowsOverview()) {
+                QVERIFY(View().FittedImage() == OverviewAsReduced());
+            } else {
+                LatticeGeometry g;
+                QVERIFY(*View().CachedImage() ==
+                        PictureRenderer::Render(Doc(), View().Settings(), g, nullptr));
+            }
             QCOMPARE(View().RebuildCount(), rebuilds);
         };
         for (std::size_t k : {0u, 1u}) {

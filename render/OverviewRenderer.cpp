@@ -1,0 +1,296 @@
+#include "OverviewRenderer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "ColourScheme.h"
+#include "ImageReducer.h"
+#include "LatticeGeometry.h"
+#include "PictureRecolourer.h"
+#include "PictureRenderer.h"
+#include "ViewSettings.h"
+#include "engine/document/CZorviDoc.h"
+#include "engine/lattice/StatusReporter.h"
+#include "engine/system/MemoryProbe.h"
+
+namespace zorvi {
+
+namespace {
+
+using AxisPlan = ImageReducer::AxisPlan;
+
+constexpr std::size_t kDefaultBandBytes = std::size_t{16} << 20;
+std::atomic<std::size_t> gBandBytes{0};
+
+// Bands have at least this many rows, however wide the picture.
+constexpr int kMinBandRows = 16;
+
+std::size_t BandBytes() {
+    const std::size_t b = gBandBytes;
+    return b > 0 ? b : kDefaultBandBytes;
+}
+
+// The picture's rows and columns a band is drawn over: the columns under the target cells,
+// widened by the margin that lets every element touching them lie inside the device.
+struct Span {
+    int first, end;        // the picture pixels the cells take
+    int devFirst, devEnd;  // with the margin, within the picture
+};
+
+Span SpanOf(const AxisPlan& plan, int t0, int t1, int margin, int size) {
+    Span s{};
+    s.first = plan.FirstSource(t0);
+    s.end = plan.EndSource(t1);
+    s.devFirst = std::max(0, s.first - margin);
+    s.devEnd = std::min(size, s.end + margin);
+    return s;
+}
+
+int BandRows(int deviceWidth) {
+    const std::size_t rows = BandBytes() / (3 * static_cast<std::size_t>(std::max(1, deviceWidth)));
+    return static_cast<int>(std::clamp<std::size_t>(rows, kMinBandRows, 1u << 20));
+}
+
+// One thread's share: the target rows [t0, t1) of the cells' columns.
+class BandWorker {
+  public:
+    BandWorker(const CZorviDoc& doc, const ViewSettings& settings, const LatticeGeometry& g,
+               const std::vector<Rgb>& colours, const AxisPlan& columns, const AxisPlan& rows,
+               QRect cells, const OverviewRenderer::Recolouring* recolouring)
+        : doc_(doc),
+          settings_(settings),
+          g_(g),
+          colours_(colours),
+          columns_(columns),
+          rows_(rows),
+          cells_(cells),
+          recolouring_(recolouring) {}
+
+    bool Run(QImage& out, int t0, int t1, StatusReporter* status, const std::atomic<bool>& failed) {
+        margin_ = PictureRenderer::PartMargin(g_);
+        across_ = SpanOf(columns_, cells_.left(), cells_.right() + 1, margin_, g_.W);
+        const Span down = SpanOf(rows_, t0, t1, margin_, g_.H);
+        needEnd_ = down.end;
+        bandRows_ = std::min(BandRows(across_.devEnd - across_.devFirst), down.end - down.first);
+        buffer_ = QImage(across_.devEnd - across_.devFirst, bandRows_ + 2 * margin_,
+                         QImage::Format_RGB888);
+        if (buffer_.isNull()) return false;
+        const int cw = cells_.width();
+        const std::size_t rowSums = 3 * static_cast<std::size_t>(cw);
+        plain_.assign(rowSums * static_cast<std::size_t>(bandRows_), 0);
+        if (recolouring_) faded_.assign(plain_.size(), 0);
+        std::vector<std::uint64_t> acc(rowSums), accFaded(recolouring_ ? rowSums : 0);
+        const std::uint64_t total = std::uint64_t{columns_.total} * rows_.total;
+        const std::int64_t rowsToDraw = down.end - down.first;
+        std::int64_t rowsDone = 0;
+        if (status) status->ResetProgress();
+        for (int t = t0; t < t1; ++t) {
+            if (failed) return false;
+            std::fill(acc.begin(), acc.end(), 0u);
+            std::fill(accFaded.begin(), accFaded.end(), 0u);
+            for (std::int32_t k = rows_.first[static_cast<std::size_t>(t)];
+                 k < rows_.first[static_cast<std::size_t>(t) + 1]; ++k) {
+                const int s = rows_.sources[static_cast<std::size_t>(k)];
+                const std::uint64_t w = rows_.weights[static_cast<std::size_t>(k)];
+                if (s >= bandEnd_) {
+                    if (!DrawBand(s)) return false;
+                    if (status)
+                        for (int r = bandTop_; r < bandEnd_; ++r, ++rowsDone)
+                            status->StepProgress(rowsDone, rowsToDraw);
+                }
+                const std::size_t at = rowSums * static_cast<std::size_t>(s - bandTop_);
+                for (std::size_t i = 0; i < rowSums; ++i) acc[i] += w * plain_[at + i];
+                for (std::size_t i = 0; i < accFaded.size(); ++i) accFaded[i] += w * faded_[at + i];
+            }
+            Write(out, t, acc, total);
+            if (recolouring_) Write(*recolouring_->into, t, accFaded, total);
+        }
+        if (status) status->ResetProgress();
+        return true;
+    }
+
+  private:
+    // Draws the picture rows [top, top + band rows) under the cells' columns and sums each row
+    // into the cells' columns.
+    bool DrawBand(int top) {
+        bandTop_ = top;
+        bandEnd_ = std::min(needEnd_, top + bandRows_);
+        const int devTop = std::max(0, bandTop_ - margin_);
+        const int devBottom = std::min(g_.H, bandEnd_ + margin_);
+        QImage device(buffer_.bits(), buffer_.width(), devBottom - devTop, buffer_.bytesPerLine(),
+                      QImage::Format_RGB888);
+        const QRect own(across_.first - across_.devFirst, bandTop_ - devTop,
+                        across_.end - across_.first, bandEnd_ - bandTop_);
+        PictureRenderer::DrawPart(device, QPoint(across_.devFirst, devTop), own, doc_, settings_,
+                                  g_, colours_);
+        SumRows(device, devTop, plain_);
+        if (!recolouring_) return true;
+        QImage rows(device.scanLine(own.top()) + 3 * static_cast<std::size_t>(own.left()),
+                    own.width(), own.height(), device.bytesPerLine(), QImage::Format_RGB888);
+        if (!PictureRecolourer::Recolour(rows, recolouring_->from, recolouring_->to, 1))
+            return false;
+        SumRows(device, devTop, faded_);
+        return true;
+    }
+
+    // Each band row's pixels summed into the cells' columns with the columns' weights.
+    void SumRows(const QImage& device, int devTop, std::vector<std::uint32_t>& sums) const {
+        const int cw = cells_.width();
+        for (int s = bandTop_; s < bandEnd_; ++s) {
+            const uchar* line = device.constScanLine(s - devTop);
+            std::uint32_t* to = sums.data() + 3 * static_cast<std::size_t>(cw) *
+                                                  static_cast<std::size_t>(s - bandTop_);
+            for (int x = 0; x < cw; ++x) {
+                const auto t = static_cast<std::size_t>(cells_.left() + x);
+                std::uint32_t r = 0, g = 0, b = 0;
+                for (std::int32_t k = columns_.first[t]; k < columns_.first[t + 1]; ++k) {
+                    const std::uint32_t w = columns_.weights[static_cast<std::size_t>(k)];
+                    const uchar* p = line + 3 * static_cast<std::size_t>(
+                                                    columns_.sources[static_cast<std::size_t>(k)] -
+                                                    across_.devFirst);
+                    r += w * p[0];
+                    g += w * p[1];
+                    b += w * p[2];
+                }
+                to[3 * x] = r;
+                to[3 * x + 1] = g;
+                to[3 * x + 2] = b;
+            }
+        }
+    }
+
+    void Write(QImage& image, int t, const std::vector<std::uint64_t>& acc,
+               std::uint64_t total) const {
+        uchar* line = image.scanLine(t) + 3 * static_cast<std::size_t>(cells_.left());
+        for (std::size_t i = 0; i < acc.size(); ++i)
+            line[i] = static_cast<uchar>((acc[i] + total / 2) / total);
+    }
+
+    const CZorviDoc& doc_;
+    const ViewSettings& settings_;
+    const LatticeGeometry& g_;
+    const std::vector<Rgb>& colours_;
+    const AxisPlan& columns_;
+    const AxisPlan& rows_;
+    const QRect cells_;
+    const OverviewRenderer::Recolouring* recolouring_;
+    int margin_ = 0;
+    Span across_{};
+    int needEnd_ = 0;
+    int bandRows_ = 0;
+    int bandTop_ = 0, bandEnd_ = 0;  // the picture rows the sums hold
+    QImage buffer_;
+    std::vector<std::uint32_t> plain_, faded_;
+};
+
+}  // namespace
+
+void OverviewRenderer::SetBandBytes(std::size_t bytes) {
+    gBandBytes = bytes;
+}
+
+std::uint64_t OverviewRenderer::WorkingBytes(const LatticeGeometry& geometry, QSize target,
+                                             int threads) {
+    const std::uint64_t margin = static_cast<std::uint64_t>(PictureRenderer::PartMargin(geometry));
+    const std::uint64_t width = static_cast<std::uint64_t>(std::max(1, geometry.W)) + 2 * margin;
+    const int bandWidth = static_cast<int>(std::min<std::uint64_t>(width, INT32_MAX));
+    const std::uint64_t rows = static_cast<std::uint64_t>(BandRows(bandWidth)) + 2 * margin;
+    const std::uint64_t sums = 3 * 4 * static_cast<std::uint64_t>(std::max(0, target.width()));
+    // Per thread: a band's buffer and its rows' sums, plain and recoloured.
+    return (3 * width + 2 * sums) * rows * static_cast<std::uint64_t>(std::max(1, threads));
+}
+
+int OverviewRenderer::ExactUnitLength(LatticeKind kind) {
+    const LatticeKind shape = IsLatticeKind(kind) ? ShapeOf(kind) : kSquare;
+    return shape == kTriangular || shape == kHoneycomb ? 2 : 1;
+}
+
+QRect OverviewRenderer::CellsOver(QRect picture, const LatticeGeometry& geometry, QSize target) {
+    picture &= QRect(0, 0, geometry.W, geometry.H);
+    if (picture.isEmpty() || target.isEmpty()) return {};
+    const auto span = [](const AxisPlan& plan, int count, int lo, int hi) {
+        // The first target pixel whose last source reaches lo, and the last whose first
+        // source lies at or before hi.
+        int a = 0, b = count;
+        while (a < b) {
+            const int m = a + (b - a) / 2;
+            if (plan.EndSource(m + 1) <= lo)
+                a = m + 1;
+            else
+                b = m;
+        }
+        const int first = a;
+        a = first, b = count;
+        while (a < b) {
+            const int m = a + (b - a) / 2;
+            if (plan.FirstSource(m) <= hi)
+                a = m + 1;
+            else
+                b = m;
+        }
+        return std::pair{first, a};  // [first, end)
+    };
+    const auto [x0, x1] = span(ImageReducer::PlanAxis(geometry.W, target.width()), target.width(),
+                               picture.left(), picture.right());
+    const auto [y0, y1] = span(ImageReducer::PlanAxis(geometry.H, target.height()), target.height(),
+                               picture.top(), picture.bottom());
+    if (x0 >= x1 || y0 >= y1) return {};
+    return QRect(x0, y0, x1 - x0, y1 - y0);
+}
+
+bool OverviewRenderer::Render(const CZorviDoc& doc, const ViewSettings& settings,
+                              const LatticeGeometry& geometry, QImage& out, QRect cells,
+                              const Recolouring* recolouring, StatusReporter* status, int threads) {
+    if (!doc.HasPicture() || out.isNull() || out.format() != QImage::Format_RGB888 ||
+        geometry.W <= 0 || geometry.H <= 0)
+        return false;
+    if (recolouring && (!recolouring->into || recolouring->into->size() != out.size() ||
+                        recolouring->into->format() != QImage::Format_RGB888))
+        return false;
+    cells &= out.rect();
+    if (cells.isEmpty()) return true;
+    if (threads <= 0) threads = PictureRenderer::Threads();
+    threads = std::clamp(threads, 1, cells.height());
+    if (!MemoryProbe::Fits(WorkingBytes(geometry, out.size(), threads))) return false;
+    // Detached once, before the threads write their rows.
+    out.bits();
+    if (recolouring) recolouring->into->bits();
+    std::atomic<bool> failed{false};
+    try {
+        const AxisPlan columns = ImageReducer::PlanAxis(geometry.W, out.width());
+        const AxisPlan rows = ImageReducer::PlanAxis(geometry.H, out.height());
+        // One set of colours for every band (random colours are drawn once per picture).
+        const std::vector<Rgb> colours = ColourScheme(settings.ColorMode()).PassColours();
+        const auto rowOf = [&](int k) {
+            return cells.top() + static_cast<int>(std::int64_t{cells.height()} * k / threads);
+        };
+        auto work = [&](int k, StatusReporter* reporter) {
+            try {
+                BandWorker worker(doc, settings, geometry, colours, columns, rows, cells,
+                                  recolouring);
+                if (!worker.Run(out, rowOf(k), rowOf(k + 1), reporter, failed)) failed = true;
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+        };
+        std::vector<std::thread> workers;
+        for (int k = 1; k < threads; ++k) {
+            try {
+                workers.emplace_back(work, k, nullptr);
+            } catch (const std::system_error&) {
+                work(k, nullptr);  // no thread to be had
+            }
+        }
+        work(0, status);
+        for (std::thread& t : workers) t.join();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return !failed;
+}
+
+}  // namespace zorvi

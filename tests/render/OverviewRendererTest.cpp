@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <string>
+
+#include "AreaAverage.h"
+#include "render/ColourScheme.h"
+#include "render/Emphasis.h"
+#include "render/ImageReducer.h"
+#include "render/LatticeGeometry.h"
+#include "render/LatticePainter.h"
+#include "render/OverviewRenderer.h"
+#include "render/PictureRecolourer.h"
+#include "render/PictureRenderer.h"
+#include "render/ViewSettings.h"
+#include "tests/support/MemoryOverride.h"
+#include "tests/support/TestDocs.h"
+
+using namespace zorvi;
+using zorvi::testing::ExpectAreaAverage;
+using zorvi::testing::MemoryOverride;
+using zorvi::testing::TestDoc;
+
+namespace {
+
+// Bands of a few rows, so that they end inside the target's rows, on one thread and on three.
+struct SmallBands {
+    explicit SmallBands(int rows, int width) {
+        OverviewRenderer::SetBandBytes(static_cast<std::size_t>(3 * rows * width));
+    }
+    ~SmallBands() { OverviewRenderer::SetBandBytes(0); }
+};
+
+QImage Blank(QSize size) {
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(QColor(1, 2, 3));
+    return image;
+}
+
+std::vector<Rgb> FadedColours(const std::vector<Rgb>& scheme) {
+    std::vector<Rgb> faded;
+    for (Rgb c : scheme) faded.push_back(Emphasis::Faded(c));
+    return faded;
+}
+
+}  // namespace
+
+// Drawn band by band and reduced as it goes, the overview is the whole picture reduced at
+// once, pixel for pixel, and so an exact area average of it; the same holds for the picture
+// with its colours faded, made in the same pass.
+TEST(OverviewRenderer, BandsReduceToTheWholePictureReduced) {
+    struct Case {
+        int kind, mode, n, unit;
+        std::initializer_list<std::pair<ViewSettings::Index, int>> settings;
+        QSize target;
+        int bandRows, threads;
+    };
+    const Case cases[] = {
+        {0, 1, 1000, 1, {}, {97, 61}, 7, 1},                               // square bonds, unit 1
+        {2, 1, 300, 2, {}, {130, 101}, 5, 3},                              // triangular bonds
+        {3, 0, 120, 2, {{ViewSettings::kDrawDual, 1}}, {83, 77}, 16, 2},   // honeycomb faces
+        {1, 0, 27, 10, {{ViewSettings::kColorMode, 3}}, {64, 64}, 40, 2},  // carpet, random
+        {0, 0, 40, 10, {}, {1300, 1100}, 50, 2},  // larger than the picture
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " mode " + std::to_string(c.mode));
+        TestDoc doc(c.kind, c.mode, c.n, 0.55);
+        ViewSettings v;
+        v.Set(ViewSettings::kUnitLength, c.unit);
+        for (auto [i, x] : c.settings) v.Set(i, x);
+        LatticeGeometry g;
+        ColourScheme::SeedRandom(9);
+        QImage picture = PictureRenderer::Render(*doc, v, g, nullptr);
+        ASSERT_FALSE(picture.isNull());
+        const QImage expected = ImageReducer::Reduce(picture, c.target, 1);
+
+        const SmallBands bands(c.bandRows, g.W);
+        QImage out = Blank(c.target), faded = Blank(c.target);
+        const std::vector<Rgb> scheme = ColourScheme(v.ColorMode()).PassColours();
+        const OverviewRenderer::Recolouring fade{scheme, FadedColours(scheme), &faded};
+        ColourScheme::SeedRandom(9);
+        ASSERT_TRUE(OverviewRenderer::Render(
+            *doc, v, g, out, out.rect(), v.ColorMode() == 3 ? nullptr : &fade, nullptr, c.threads));
+        EXPECT_TRUE(out == expected);
+        if (c.kind == 2) ExpectAreaAverage(picture, out);
+        if (v.ColorMode() == 3) continue;
+        ASSERT_TRUE(PictureRecolourer::Recolour(picture, scheme, FadedColours(scheme), 1));
+        EXPECT_TRUE(faded == ImageReducer::Reduce(picture, c.target, 1));
+    }
+}
+
+// A part of the cells (where a selection changed) is drawn alone, over just the picture it
+// needs, and comes out as in the whole; the cells around it are not touched.
+TEST(OverviewRenderer, CellsAloneMatchTheWhole) {
+    TestDoc doc(0, 1, 1000, 0.5);
+    ViewSettings v;
+    v.Set(ViewSettings::kUnitLength, 1);
+    LatticeGeometry g;
+    LatticePainter::ComputeGeometry(g, *doc, v);
+    const QSize target(113, 89);
+    QImage whole = Blank(target);
+    ASSERT_TRUE(OverviewRenderer::Render(*doc, v, g, whole, whole.rect(), nullptr, nullptr, 2));
+    const QRect picturePart(400, 130, 37, 51);
+    const QRect cells = OverviewRenderer::CellsOver(picturePart, g, target);
+    // Every cell that takes a share of a pixel of the part, and no more: a cell is 8.88
+    // pixels wide and 11.27 high, so x 400..436 fall in cells 45..49 and y 130..180 in 11..16.
+    EXPECT_EQ(cells, QRect(45, 11, 5, 6));
+    const SmallBands bands(4, g.W);
+    QImage part = Blank(target);
+    ASSERT_TRUE(OverviewRenderer::Render(*doc, v, g, part, cells, nullptr, nullptr, 2));
+    for (int y = 0; y < target.height(); ++y)
+        for (int x = 0; x < target.width(); ++x)
+            ASSERT_EQ(part.pixel(x, y), cells.contains(x, y) ? whole.pixel(x, y) : qRgb(1, 2, 3))
+                << x << "," << y;
+    EXPECT_TRUE(OverviewRenderer::CellsOver(QRect(-50, -50, 10, 10), g, target).isEmpty());
+}
+
+TEST(OverviewRenderer, RefusedWhenMemoryIsShortOrWithoutAPicture) {
+    TestDoc doc(0, 1, 1000, 0.5);
+    ViewSettings v;
+    LatticeGeometry g;
+    LatticePainter::ComputeGeometry(g, *doc, v);
+    QImage out = Blank({100, 100});
+    {
+        const MemoryOverride tight(1 << 20);
+        EXPECT_FALSE(OverviewRenderer::Render(*doc, v, g, out, out.rect(), nullptr, nullptr));
+    }
+    doc->ready = false;
+    EXPECT_FALSE(OverviewRenderer::Render(*doc, v, g, out, out.rect(), nullptr, nullptr));
+}
