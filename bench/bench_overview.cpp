@@ -66,6 +66,7 @@ double Seconds(Clock::time_point a) {
 Figures Reference(const std::string& cli, int n, const Case& c) {
     const std::string size = std::to_string(n), prob = std::to_string(c.p),
                       seed = std::to_string(kSeed);
+    std::fflush(stdout);
     const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -91,6 +92,7 @@ Figures Reference(const std::string& cli, int n, const Case& c) {
 Figures Window(int n, const Case& c) {
     int fds[2];
     if (pipe(fds) != 0) return {};
+    std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);

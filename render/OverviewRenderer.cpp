@@ -1,9 +1,11 @@
 #include "OverviewRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -55,6 +57,52 @@ int BandRows(int deviceWidth) {
     return static_cast<int>(std::clamp<std::size_t>(rows, kMinBandRows, 1u << 20));
 }
 
+// What a recolouring adds to each colour's channels (it fades towards white: never less;
+// nothing for colours it leaves), looked up for every pixel through a small cache of the
+// colours met last.
+class ColourDeltas {
+  public:
+    using Delta = std::array<std::uint32_t, 3>;
+
+    explicit ColourDeltas(const OverviewRenderer::Recolouring& r) {
+        for (std::size_t i = 0; i < r.from.size(); ++i) {
+            const Rgb f = r.from[i], t = r.to[i];
+            const std::uint32_t key = Key(f.r, f.g, f.b);
+            if (std::find(keys_.begin(), keys_.end(), key) != keys_.end()) continue;
+            keys_.push_back(key);
+            deltas_.push_back({static_cast<std::uint32_t>(t.r - f.r),
+                               static_cast<std::uint32_t>(t.g - f.g),
+                               static_cast<std::uint32_t>(t.b - f.b)});
+        }
+        cache_.fill(Slot{kNone, {0, 0, 0}});
+    }
+    static std::uint32_t Key(const uchar* p) { return Key(p[0], p[1], p[2]); }
+    static std::uint32_t Key(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+        return (r << 16) | (g << 8) | b;
+    }
+    const Delta& Of(const uchar* p) {
+        const std::uint32_t key = Key(p);
+        Slot& slot = cache_[(key * 2654435761u) >> 26];
+        if (slot.key != key) {
+            slot.key = key;
+            const auto it = std::find(keys_.begin(), keys_.end(), key);
+            slot.delta = it == keys_.end() ? Delta{0, 0, 0}
+                                           : deltas_[static_cast<std::size_t>(it - keys_.begin())];
+        }
+        return slot.delta;
+    }
+
+  private:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    struct Slot {
+        std::uint32_t key;
+        Delta delta;
+    };
+    std::vector<std::uint32_t> keys_;
+    std::vector<Delta> deltas_;
+    std::array<Slot, 64> cache_{};
+};
+
 // One thread's share: the target rows [t0, t1) of the cells' columns.
 class BandWorker {
   public:
@@ -68,7 +116,9 @@ class BandWorker {
           columns_(columns),
           rows_(rows),
           cells_(cells),
-          recolouring_(recolouring) {}
+          recolouring_(recolouring) {
+        if (recolouring_) deltas_.emplace(*recolouring_);
+    }
 
     bool Run(QImage& out, int t0, int t1, StatusReporter* status, const std::atomic<bool>& failed) {
         margin_ = PictureRenderer::PartMargin(g_);
@@ -79,8 +129,7 @@ class BandWorker {
         buffer_ = QImage(across_.devEnd - across_.devFirst, bandRows_ + 2 * margin_,
                          QImage::Format_RGB888);
         if (buffer_.isNull()) return false;
-        const int cw = cells_.width();
-        const std::size_t rowSums = 3 * static_cast<std::size_t>(cw);
+        const std::size_t rowSums = Stride();
         plain_.assign(rowSums * static_cast<std::size_t>(bandRows_), 0);
         if (recolouring_) faded_.assign(plain_.size(), 0);
         std::vector<std::uint64_t> acc(rowSums), accFaded(recolouring_ ? rowSums : 0);
@@ -127,38 +176,65 @@ class BandWorker {
                         across_.end - across_.first, bandEnd_ - bandTop_);
         PictureRenderer::DrawPart(device, QPoint(across_.devFirst, devTop), own, doc_, settings_,
                                   g_, colours_);
-        SumRows(device, devTop, plain_);
-        if (!recolouring_) return true;
-        QImage rows(device.scanLine(own.top()) + 3 * static_cast<std::size_t>(own.left()),
-                    own.width(), own.height(), device.bytesPerLine(), QImage::Format_RGB888);
-        if (!PictureRecolourer::Recolour(rows, recolouring_->from, recolouring_->to, 1))
-            return false;
-        SumRows(device, devTop, faded_);
+        for (int s = bandTop_; s < bandEnd_; ++s) {
+            const std::size_t at = Stride() * static_cast<std::size_t>(s - bandTop_);
+            const uchar* line = device.constScanLine(s - devTop);
+            if (recolouring_)
+                SumRow<true>(line, plain_.data() + at, faded_.data() + at);
+            else
+                SumRow<false>(line, plain_.data() + at, nullptr);
+        }
         return true;
     }
 
-    // Each band row's pixels summed into the cells' columns with the columns' weights.
-    void SumRows(const QImage& device, int devTop, std::vector<std::uint32_t>& sums) const {
+    std::size_t Stride() const { return 3 * static_cast<std::size_t>(cells_.width()); }
+
+    // A row's pixels summed into the cells' columns with the columns' weights; with Fade,
+    // also what the recolouring adds to them. A target column takes consecutive pixels, all
+    // but the first and the last wholly and so with the same weight: those are summed first
+    // and weighed once.
+    template <bool Fade>
+    void SumRow(const uchar* line, std::uint32_t* plain, std::uint32_t* faded) {
         const int cw = cells_.width();
-        for (int s = bandTop_; s < bandEnd_; ++s) {
-            const uchar* line = device.constScanLine(s - devTop);
-            std::uint32_t* to = sums.data() + 3 * static_cast<std::size_t>(cw) *
-                                                  static_cast<std::size_t>(s - bandTop_);
-            for (int x = 0; x < cw; ++x) {
-                const auto t = static_cast<std::size_t>(cells_.left() + x);
-                std::uint32_t r = 0, g = 0, b = 0;
-                for (std::int32_t k = columns_.first[t]; k < columns_.first[t + 1]; ++k) {
-                    const std::uint32_t w = columns_.weights[static_cast<std::size_t>(k)];
-                    const uchar* p = line + 3 * static_cast<std::size_t>(
-                                                    columns_.sources[static_cast<std::size_t>(k)] -
-                                                    across_.devFirst);
-                    r += w * p[0];
-                    g += w * p[1];
-                    b += w * p[2];
+        const std::int32_t* first = columns_.first.data() + cells_.left();
+        const std::int32_t* sources = columns_.sources.data();
+        const std::uint32_t* weights = columns_.weights.data();
+        for (int x = 0; x < cw; ++x) {
+            const std::int32_t k0 = first[x], k1 = first[x + 1];
+            const uchar* p = line + 3 * static_cast<std::ptrdiff_t>(sources[k0] - across_.devFirst);
+            std::uint32_t sum[3] = {0, 0, 0}, add[3] = {0, 0, 0};
+            const auto weigh = [&](const uchar* q, std::uint32_t w) {
+                for (int c = 0; c < 3; ++c) sum[c] += w * q[c];
+                if constexpr (Fade) {
+                    const ColourDeltas::Delta& d = deltas_->Of(q);
+                    for (int c = 0; c < 3; ++c) add[c] += w * d[static_cast<std::size_t>(c)];
                 }
-                to[3 * x] = r;
-                to[3 * x + 1] = g;
-                to[3 * x + 2] = b;
+            };
+            weigh(p, weights[k0]);
+            if (k1 - k0 > 1) {
+                std::uint32_t inner[3] = {0, 0, 0}, innerAdd[3] = {0, 0, 0};
+                for (std::int32_t k = k0 + 1; k < k1 - 1; ++k) {
+                    p += 3;
+                    inner[0] += p[0];
+                    inner[1] += p[1];
+                    inner[2] += p[2];
+                    if constexpr (Fade) {
+                        const ColourDeltas::Delta& d = deltas_->Of(p);
+                        innerAdd[0] += d[0];
+                        innerAdd[1] += d[1];
+                        innerAdd[2] += d[2];
+                    }
+                }
+                const std::uint32_t w = weights[k0 + 1];
+                for (int c = 0; c < 3; ++c) {
+                    sum[c] += w * inner[c];
+                    add[c] += w * innerAdd[c];
+                }
+                weigh(p + 3, weights[k1 - 1]);
+            }
+            for (int c = 0; c < 3; ++c) {
+                plain[3 * x + c] = sum[c];
+                if constexpr (Fade) faded[3 * x + c] = sum[c] + add[c];
             }
         }
     }
@@ -178,6 +254,7 @@ class BandWorker {
     const AxisPlan& rows_;
     const QRect cells_;
     const OverviewRenderer::Recolouring* recolouring_;
+    std::optional<ColourDeltas> deltas_;
     int margin_ = 0;
     Span across_{};
     int needEnd_ = 0;
@@ -204,9 +281,9 @@ std::uint64_t OverviewRenderer::WorkingBytes(const LatticeGeometry& geometry, QS
     return (3 * width + 2 * sums) * rows * static_cast<std::uint64_t>(std::max(1, threads));
 }
 
-int OverviewRenderer::ExactUnitLength(LatticeKind kind) {
+int OverviewRenderer::UnitLength(LatticeKind kind) {
     const LatticeKind shape = IsLatticeKind(kind) ? ShapeOf(kind) : kSquare;
-    return shape == kTriangular || shape == kHoneycomb ? 2 : 1;
+    return shape == kTriangular ? 2 : 1;
 }
 
 QRect OverviewRenderer::CellsOver(QRect picture, const LatticeGeometry& geometry, QSize target) {
@@ -251,6 +328,17 @@ bool OverviewRenderer::Render(const CZorviDoc& doc, const ViewSettings& settings
     if (recolouring && (!recolouring->into || recolouring->into->size() != out.size() ||
                         recolouring->into->format() != QImage::Format_RGB888))
         return false;
+    if (recolouring) {
+        // What PictureRecolourer refuses as inexact is refused here too.
+        QImage probe(1, 1, QImage::Format_RGB888);
+        probe.fill(Qt::black);
+        if (!PictureRecolourer::Recolour(probe, recolouring->from, recolouring->to, 1))
+            return false;
+        for (std::size_t i = 0; i < recolouring->from.size(); ++i) {
+            const Rgb f = recolouring->from[i], t = recolouring->to[i];
+            if (t.r < f.r || t.g < f.g || t.b < f.b) return false;  // only towards white
+        }
+    }
     cells &= out.rect();
     if (cells.isEmpty()) return true;
     if (threads <= 0) threads = PictureRenderer::Threads();

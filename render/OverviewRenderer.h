@@ -43,11 +43,14 @@ class OverviewRenderer {
                        const LatticeGeometry& geometry, QImage& out, QRect cells,
                        const Recolouring* recolouring, StatusReporter* status, int threads = 0);
 
-    // The smallest unit length that keeps the lattice's shapes: where the picture is far
-    // larger than the window, a larger one only costs time and memory, and a smaller one
-    // loses the half-unit shifts of the triangular and honeycomb rows (their points then
-    // fall onto each other).
-    static int ExactUnitLength(LatticeKind kind);
+    // The unit length an overview of the lattice is drawn at. A larger one only costs time and
+    // memory once the picture is far larger than the window. On the triangular lattice it is
+    // 2, the smallest that keeps every row on rows of pixels of its own (at 1, trunc(0.866 j)
+    // puts some rows onto their neighbours, hiding them) and the odd rows' half-unit shift.
+    // The honeycomb would need 2 as well to keep all its columns apart (trunc(0.866 i) puts
+    // some onto their neighbours at 1), but it is the slowest lattice to draw and 2 has four
+    // times the pixels: its overview stays at 1.
+    static int UnitLength(LatticeKind kind);
 
     // The target pixels whose sums take the picture pixels `picture` (clipped to the picture
     // of geometry's size) when it is reduced to `target`.

@@ -297,7 +297,7 @@ void CZorviView::ShowValueScale() {
 
 bool CZorviView::BuildOverview() {
     overviewUnit_ = std::min(settings_.UnitLength(),
-                             OverviewRenderer::ExactUnitLength(LatticePainter::PictureKind(doc_)));
+                             OverviewRenderer::UnitLength(LatticePainter::PictureKind(doc_)));
     const ViewSettings drawn = OverviewSettings();
     LatticePainter::ComputeGeometry(overviewGeometry_, doc_, drawn);
     const QSize size = viewport()->size().expandedTo(QSize(1, 1));

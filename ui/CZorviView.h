@@ -31,8 +31,9 @@ class SettingsStore;
 // size whose every pixel is the area average of the picture pixels it covers (made again only
 // when the picture or the size changes; a bilinear stretch would alias). The image is rebuilt
 // only after the document or a drawing setting changed. A larger picture is shown in fit mode
-// as an overview (the same picture at the largest unit length that fits, reduced alike) and
-// in fixed-unit mode as a virtual picture: the scroll bars span its full size and each paint
+// as an overview (the same picture at a small unit length, drawn band by band and reduced to
+// the client area as it is drawn, so that it is never held whole) and in fixed-unit mode as a
+// virtual picture: the scroll bars span its full size and each paint
 // draws only the tiles it shows, keeping the last ones drawn.
 class CZorviView : public QAbstractScrollArea, public OutputView {
     Q_OBJECT
@@ -179,9 +180,10 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     void ShowValueScale();
     // Says that the picture was refused for want of memory, with the sizes, and what to do.
     void ShowRefusal(std::uint64_t budget);
-    // Fit mode's picture beyond the budget: drawn at the smallest unit length that keeps the
-    // lattice's shapes, band by band into the window-sized images (OverviewRenderer), plain
-    // and, where a selection can be brought in by colour alone, faded as a whole.
+    // Fit mode's picture beyond the budget: drawn at OverviewRenderer::UnitLength (or the chosen
+    // unit length where that is smaller), band by band into the window-sized images
+    // (OverviewRenderer), plain and, where a selection can be brought in by colour alone, faded as
+    // a whole.
     bool BuildOverview();
     ViewSettings OverviewSettings() const;
     std::uint64_t OverviewBytes() const;
