@@ -836,7 +836,6 @@ bool CZorviView::RecolourHeld(Emphasis::Mode old, const ClusterInfo* before) {
     if (held_ != Held::Full && held_ != Held::Overview) return false;
     // Values are drawn in grey whatever is singled out.
     if (settings_.ShowProbability() != 0) return true;
-    // Random colours are drawn anew with every part of a picture.
     const Emphasis::Mode now = settings_.emphasis.mode;
     const bool enter = old == Emphasis::Mode::None && now == Emphasis::Mode::Selected;
     const bool move = old == Emphasis::Mode::Selected && now == Emphasis::Mode::Selected;
@@ -852,6 +851,7 @@ bool CZorviView::RecolourHeld(Emphasis::Mode old, const ClusterInfo* before) {
         }
         return ShowSelectionInOverview();
     }
+    // Random colours are drawn anew with every part of a picture.
     if (settings_.ColorMode() == 3 || cache_.format() != QImage::Format_RGB888) return false;
 
     // The settings and geometry the held picture was drawn with.
