@@ -25,7 +25,8 @@ namespace {
 
 using AxisPlan = ImageReducer::AxisPlan;
 
-constexpr std::size_t kDefaultBandBytes = std::size_t{16} << 20;
+// Every band makes its surface's stamps afresh: bands of 64 MiB make that a small part.
+constexpr std::size_t kDefaultBandBytes = std::size_t{64} << 20;
 std::atomic<std::size_t> gBandBytes{0};
 
 // Bands have at least this many rows, however wide the picture.

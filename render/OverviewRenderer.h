@@ -59,7 +59,7 @@ class OverviewRenderer {
     // The memory Render takes besides its results, for a picture of geometry's size.
     static std::uint64_t WorkingBytes(const LatticeGeometry& geometry, QSize target, int threads);
 
-    // The bytes of one band's buffer (0: the default of 16 MiB); tests make bands small so
+    // The bytes of one band's buffer (0: the default of 64 MiB); tests make bands small so
     // that they end inside target rows.
     static void SetBandBytes(std::size_t bytes);
 };
