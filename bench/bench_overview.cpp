@@ -38,16 +38,16 @@ struct Case {
     const char* name;
     const char* lattice;
     LatticeKind kind;
-    int mode;  // 1 bonds, 0 sites
+    Percolation elements;
     double p;
     bool dual;
 };
 
 const Case kCases[] = {
-    {"square bonds", "square", kSquare, 1, 0.5, false},
-    {"triangular bonds", "triangular", kTriangular, 1, 0.35, false},
-    {"honeycomb bonds", "honeycomb", kHoneycomb, 1, 0.65, false},
-    {"honeycomb dual sites", "honeycomb", kHoneycomb, 0, 0.7, true},
+    {"square bonds", "square", kSquare, Percolation::Bond, 0.5, false},
+    {"triangular bonds", "triangular", kTriangular, Percolation::Bond, 0.35, false},
+    {"honeycomb bonds", "honeycomb", kHoneycomb, Percolation::Bond, 0.65, false},
+    {"honeycomb dual sites", "honeycomb", kHoneycomb, Percolation::Site, 0.7, true},
 };
 
 constexpr unsigned kSeed = 20261216u;
@@ -72,8 +72,8 @@ Figures Reference(const std::string& cli, int n, const Case& c) {
     if (pid == 0) {
         if (!std::freopen("/dev/null", "w", stdout)) _exit(9);
         execl(cli.c_str(), cli.c_str(), "run", "--size", size.c_str(), "--lattice", c.lattice,
-              "--mode", c.mode == 1 ? "bond" : "site", "--prob", prob.c_str(), "--seed",
-              seed.c_str(), static_cast<char*>(nullptr));
+              "--mode", c.elements == Percolation::Bond ? "bond" : "site", "--prob", prob.c_str(),
+              "--seed", seed.c_str(), static_cast<char*>(nullptr));
         _exit(8);
     }
     int status = 0;
@@ -104,7 +104,7 @@ Figures Window(int n, const Case& c) {
         if (window.Started()) {
             CZorviDoc& doc = window.Doc();
             doc.params.LatticeType.SetInt(c.kind);
-            doc.params.Mode.SetInt(c.mode);
+            doc.params.SetElements(c.elements);
             doc.params.Prob.SetReal(nullptr, c.p);
             doc.SetSeedSource([] { return kSeed; });
             CZorviView& view = *window.App().Frame().View();

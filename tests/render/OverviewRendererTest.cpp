@@ -50,21 +50,37 @@ std::vector<Rgb> FadedColours(const std::vector<Rgb>& scheme) {
 // with its colours faded, made in the same pass.
 TEST(OverviewRenderer, BandsReduceToTheWholePictureReduced) {
     struct Case {
-        int kind, mode, n, unit;
+        LatticeKind kind;
+        Percolation elements;
+        int n, unit;
         std::initializer_list<std::pair<ViewSettings::Index, int>> settings;
         QSize target;
         int bandRows, threads;
     };
     const Case cases[] = {
-        {0, 1, 1000, 1, {}, {97, 61}, 7, 1},                               // square bonds, unit 1
-        {2, 1, 300, 2, {}, {130, 101}, 5, 3},                              // triangular bonds
-        {3, 0, 120, 2, {{ViewSettings::kDrawDual, 1}}, {83, 77}, 16, 2},   // honeycomb faces
-        {1, 0, 27, 10, {{ViewSettings::kColorMode, 3}}, {64, 64}, 40, 2},  // carpet, random
-        {0, 0, 40, 10, {}, {1300, 1100}, 50, 2},  // larger than the picture
+        {kSquare, Percolation::Bond, 1000, 1, {}, {97, 61}, 7, 1},       // square bonds, unit 1
+        {kTriangular, Percolation::Bond, 300, 2, {}, {130, 101}, 5, 3},  // triangular bonds
+        {kHoneycomb,
+         Percolation::Site,
+         120,
+         2,
+         {{ViewSettings::kDrawDual, 1}},
+         {83, 77},
+         16,
+         2},  // honeycomb faces
+        {kCarpet,
+         Percolation::Site,
+         27,
+         10,
+         {{ViewSettings::kColorMode, 3}},
+         {64, 64},
+         40,
+         2},                                                            // carpet, random
+        {kSquare, Percolation::Site, 40, 10, {}, {1300, 1100}, 50, 2},  // larger than the picture
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("kind " + std::to_string(c.kind) + " mode " + std::to_string(c.mode));
-        TestDoc doc(c.kind, c.mode, c.n, 0.55);
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " n " + std::to_string(c.n));
+        TestDoc doc(c.kind, c.elements, c.n, 0.55);
         ViewSettings v;
         v.Set(ViewSettings::kUnitLength, c.unit);
         for (auto [i, x] : c.settings) v.Set(i, x);
@@ -82,7 +98,7 @@ TEST(OverviewRenderer, BandsReduceToTheWholePictureReduced) {
         ASSERT_TRUE(OverviewRenderer::Render(
             *doc, v, g, out, out.rect(), v.ColorMode() == 3 ? nullptr : &fade, nullptr, c.threads));
         EXPECT_TRUE(out == expected);
-        if (c.kind == 2) ExpectAreaAverage(picture, out);
+        if (c.kind == kTriangular) ExpectAreaAverage(picture, out);
         if (v.ColorMode() == 3) continue;
         ASSERT_TRUE(PictureRecolourer::Recolour(picture, scheme, FadedColours(scheme), 1));
         EXPECT_TRUE(faded == ImageReducer::Reduce(picture, c.target, 1));
@@ -92,7 +108,7 @@ TEST(OverviewRenderer, BandsReduceToTheWholePictureReduced) {
 // A part of the cells (where a selection changed) is drawn alone, over just the picture it
 // needs, and comes out as in the whole; the cells around it are not touched.
 TEST(OverviewRenderer, CellsAloneMatchTheWhole) {
-    TestDoc doc(0, 1, 1000, 0.5);
+    TestDoc doc(kSquare, Percolation::Bond, 1000, 0.5);
     ViewSettings v;
     v.Set(ViewSettings::kUnitLength, 1);
     LatticeGeometry g;
@@ -116,7 +132,7 @@ TEST(OverviewRenderer, CellsAloneMatchTheWhole) {
 }
 
 TEST(OverviewRenderer, RefusedWhenMemoryIsShortOrWithoutAPicture) {
-    TestDoc doc(0, 1, 1000, 0.5);
+    TestDoc doc(kSquare, Percolation::Bond, 1000, 0.5);
     ViewSettings v;
     LatticeGeometry g;
     LatticePainter::ComputeGeometry(g, *doc, v);
