@@ -130,10 +130,10 @@ class BandWorker {
         buffer_ = QImage(across_.devEnd - across_.devFirst, bandRows_ + 2 * margin_,
                          QImage::Format_RGB888);
         if (buffer_.isNull()) return false;
-        const std::size_t rowSums = Stride();
-        plain_.assign(rowSums * static_cast<std::size_t>(bandRows_), 0);
-        if (recolouring_) faded_.assign(plain_.size(), 0);
-        std::vector<std::uint64_t> acc(rowSums), accFaded(recolouring_ ? rowSums : 0);
+        // A target row's sums of its source rows, per source pixel under the cells (as
+        // ImageReducer sums them), and of what the recolouring adds to them.
+        const auto width = static_cast<std::size_t>(across_.end - across_.first);
+        std::vector<std::uint32_t> acc(3 * width), added(recolouring_ ? 3 * width : 0);
         const std::uint64_t total = std::uint64_t{columns_.total} * rows_.total;
         const std::int64_t rowsToDraw = down.end - down.first;
         std::int64_t rowsDone = 0;
@@ -141,110 +141,70 @@ class BandWorker {
         for (int t = t0; t < t1; ++t) {
             if (failed) return false;
             std::fill(acc.begin(), acc.end(), 0u);
-            std::fill(accFaded.begin(), accFaded.end(), 0u);
+            std::fill(added.begin(), added.end(), 0u);
             for (std::int32_t k = rows_.first[static_cast<std::size_t>(t)];
                  k < rows_.first[static_cast<std::size_t>(t) + 1]; ++k) {
                 const int s = rows_.sources[static_cast<std::size_t>(k)];
-                const std::uint64_t w = rows_.weights[static_cast<std::size_t>(k)];
+                const std::uint32_t w = rows_.weights[static_cast<std::size_t>(k)];
                 if (s >= bandEnd_) {
-                    if (!DrawBand(s)) return false;
+                    DrawBand(s);
                     if (status)
                         for (int r = bandTop_; r < bandEnd_; ++r, ++rowsDone)
                             status->StepProgress(rowsDone, rowsToDraw);
                 }
-                const std::size_t at = rowSums * static_cast<std::size_t>(s - bandTop_);
-                for (std::size_t i = 0; i < rowSums; ++i) acc[i] += w * plain_[at + i];
-                for (std::size_t i = 0; i < accFaded.size(); ++i) accFaded[i] += w * faded_[at + i];
+                const uchar* line = buffer_.constScanLine(s - devTop_) +
+                                    3 * static_cast<std::size_t>(across_.first - across_.devFirst);
+                std::uint32_t* a = acc.data();
+                for (std::size_t i = 0; i < 3 * width; ++i) a[i] += w * line[i];
+                if (!recolouring_) continue;
+                std::uint32_t* d = added.data();
+                for (std::size_t x = 0; x < width; ++x, line += 3, d += 3) {
+                    const ColourDeltas::Delta& delta = deltas_->Of(line);
+                    d[0] += w * delta[0];
+                    d[1] += w * delta[1];
+                    d[2] += w * delta[2];
+                }
             }
-            Write(out, t, acc, total);
-            if (recolouring_) Write(*recolouring_->into, t, accFaded, total);
+            Write(out, t, acc, nullptr, total);
+            if (recolouring_) Write(*recolouring_->into, t, acc, &added, total);
         }
         if (status) status->ResetProgress();
         return true;
     }
 
   private:
-    // Draws the picture rows [top, top + band rows) under the cells' columns and sums each row
-    // into the cells' columns.
-    bool DrawBand(int top) {
+    // Draws the picture rows [top, top + band rows) under the cells' columns.
+    void DrawBand(int top) {
         bandTop_ = top;
         bandEnd_ = std::min(needEnd_, top + bandRows_);
-        const int devTop = std::max(0, bandTop_ - margin_);
+        devTop_ = std::max(0, bandTop_ - margin_);
         const int devBottom = std::min(g_.H, bandEnd_ + margin_);
-        QImage device(buffer_.bits(), buffer_.width(), devBottom - devTop, buffer_.bytesPerLine(),
+        QImage device(buffer_.bits(), buffer_.width(), devBottom - devTop_, buffer_.bytesPerLine(),
                       QImage::Format_RGB888);
-        const QRect own(across_.first - across_.devFirst, bandTop_ - devTop,
+        const QRect own(across_.first - across_.devFirst, bandTop_ - devTop_,
                         across_.end - across_.first, bandEnd_ - bandTop_);
-        PictureRenderer::DrawPart(device, QPoint(across_.devFirst, devTop), own, doc_, settings_,
+        PictureRenderer::DrawPart(device, QPoint(across_.devFirst, devTop_), own, doc_, settings_,
                                   g_, colours_);
-        for (int s = bandTop_; s < bandEnd_; ++s) {
-            const std::size_t at = Stride() * static_cast<std::size_t>(s - bandTop_);
-            const uchar* line = device.constScanLine(s - devTop);
-            if (recolouring_)
-                SumRow<true>(line, plain_.data() + at, faded_.data() + at);
-            else
-                SumRow<false>(line, plain_.data() + at, nullptr);
-        }
-        return true;
     }
 
-    std::size_t Stride() const { return 3 * static_cast<std::size_t>(cells_.width()); }
-
-    // A row's pixels summed into the cells' columns with the columns' weights; with Fade,
-    // also what the recolouring adds to them. A target column takes consecutive pixels, all
-    // but the first and the last wholly and so with the same weight: those are summed first
-    // and weighed once.
-    template <bool Fade>
-    void SumRow(const uchar* line, std::uint32_t* plain, std::uint32_t* faded) {
-        const int cw = cells_.width();
-        const std::int32_t* first = columns_.first.data() + cells_.left();
-        const std::int32_t* sources = columns_.sources.data();
-        const std::uint32_t* weights = columns_.weights.data();
-        for (int x = 0; x < cw; ++x) {
-            const std::int32_t k0 = first[x], k1 = first[x + 1];
-            const uchar* p = line + 3 * static_cast<std::ptrdiff_t>(sources[k0] - across_.devFirst);
-            std::uint32_t sum[3] = {0, 0, 0}, add[3] = {0, 0, 0};
-            const auto weigh = [&](const uchar* q, std::uint32_t w) {
-                for (int c = 0; c < 3; ++c) sum[c] += w * q[c];
-                if constexpr (Fade) {
-                    const ColourDeltas::Delta& d = deltas_->Of(q);
-                    for (int c = 0; c < 3; ++c) add[c] += w * d[static_cast<std::size_t>(c)];
-                }
-            };
-            weigh(p, weights[k0]);
-            if (k1 - k0 > 1) {
-                std::uint32_t inner[3] = {0, 0, 0}, innerAdd[3] = {0, 0, 0};
-                for (std::int32_t k = k0 + 1; k < k1 - 1; ++k) {
-                    p += 3;
-                    inner[0] += p[0];
-                    inner[1] += p[1];
-                    inner[2] += p[2];
-                    if constexpr (Fade) {
-                        const ColourDeltas::Delta& d = deltas_->Of(p);
-                        innerAdd[0] += d[0];
-                        innerAdd[1] += d[1];
-                        innerAdd[2] += d[2];
-                    }
-                }
-                const std::uint32_t w = weights[k0 + 1];
-                for (int c = 0; c < 3; ++c) {
-                    sum[c] += w * inner[c];
-                    add[c] += w * innerAdd[c];
-                }
-                weigh(p + 3, weights[k1 - 1]);
-            }
-            for (int c = 0; c < 3; ++c) {
-                plain[3 * x + c] = sum[c];
-                if constexpr (Fade) faded[3 * x + c] = sum[c] + add[c];
-            }
-        }
-    }
-
-    void Write(QImage& image, int t, const std::vector<std::uint64_t>& acc,
-               std::uint64_t total) const {
+    // Target row t of image: the row sums (plus `added`) summed into the cells' columns.
+    void Write(QImage& image, int t, const std::vector<std::uint32_t>& acc,
+               const std::vector<std::uint32_t>* added, std::uint64_t total) const {
         uchar* line = image.scanLine(t) + 3 * static_cast<std::size_t>(cells_.left());
-        for (std::size_t i = 0; i < acc.size(); ++i)
-            line[i] = static_cast<uchar>((acc[i] + total / 2) / total);
+        for (int x = cells_.left(); x <= cells_.right(); ++x, line += 3) {
+            std::uint64_t sum[3] = {0, 0, 0};
+            for (std::int32_t k = columns_.first[static_cast<std::size_t>(x)];
+                 k < columns_.first[static_cast<std::size_t>(x) + 1]; ++k) {
+                const std::uint64_t w = columns_.weights[static_cast<std::size_t>(k)];
+                const std::size_t at =
+                    3 * static_cast<std::size_t>(columns_.sources[static_cast<std::size_t>(k)] -
+                                                 across_.first);
+                for (std::size_t c = 0; c < 3; ++c)
+                    sum[c] += w * (acc[at + c] + (added ? (*added)[at + c] : 0u));
+            }
+            for (std::size_t c = 0; c < 3; ++c)
+                line[c] = static_cast<uchar>((sum[c] + total / 2) / total);
+        }
     }
 
     const CZorviDoc& doc_;
@@ -260,9 +220,9 @@ class BandWorker {
     Span across_{};
     int needEnd_ = 0;
     int bandRows_ = 0;
-    int bandTop_ = 0, bandEnd_ = 0;  // the picture rows the sums hold
+    int bandTop_ = 0, bandEnd_ = 0;  // the picture rows drawn in the buffer
+    int devTop_ = 0;                 // the picture row of the buffer's first
     QImage buffer_;
-    std::vector<std::uint32_t> plain_, faded_;
 };
 
 }  // namespace
@@ -271,15 +231,13 @@ void OverviewRenderer::SetBandBytes(std::size_t bytes) {
     gBandBytes = bytes;
 }
 
-std::uint64_t OverviewRenderer::WorkingBytes(const LatticeGeometry& geometry, QSize target,
-                                             int threads) {
+std::uint64_t OverviewRenderer::WorkingBytes(const LatticeGeometry& geometry, int threads) {
     const std::uint64_t margin = static_cast<std::uint64_t>(PictureRenderer::PartMargin(geometry));
     const std::uint64_t width = static_cast<std::uint64_t>(std::max(1, geometry.W)) + 2 * margin;
     const int bandWidth = static_cast<int>(std::min<std::uint64_t>(width, INT32_MAX));
     const std::uint64_t rows = static_cast<std::uint64_t>(BandRows(bandWidth)) + 2 * margin;
-    const std::uint64_t sums = 3 * 4 * static_cast<std::uint64_t>(std::max(0, target.width()));
-    // Per thread: a band's buffer and its rows' sums, plain and recoloured.
-    return (3 * width + 2 * sums) * rows * static_cast<std::uint64_t>(std::max(1, threads));
+    // Per thread: a band's buffer and a target row's sums, plain and recoloured.
+    return (3 * width * rows + 2 * 12 * width) * static_cast<std::uint64_t>(std::max(1, threads));
 }
 
 int OverviewRenderer::UnitLength(LatticeKind kind) {
@@ -344,7 +302,7 @@ bool OverviewRenderer::Render(const CZorviDoc& doc, const ViewSettings& settings
     if (cells.isEmpty()) return true;
     if (threads <= 0) threads = PictureRenderer::Threads();
     threads = std::clamp(threads, 1, cells.height());
-    if (!MemoryProbe::Fits(WorkingBytes(geometry, out.size(), threads))) return false;
+    if (!MemoryProbe::Fits(WorkingBytes(geometry, threads))) return false;
     // Detached once, before the threads write their rows.
     out.bits();
     if (recolouring) recolouring->into->bits();

@@ -57,7 +57,7 @@ class OverviewRenderer {
     static QRect CellsOver(QRect picture, const LatticeGeometry& geometry, QSize target);
 
     // The memory Render takes besides its results, for a picture of geometry's size.
-    static std::uint64_t WorkingBytes(const LatticeGeometry& geometry, QSize target, int threads);
+    static std::uint64_t WorkingBytes(const LatticeGeometry& geometry, int threads);
 
     // The bytes of one band's buffer (0: the default of 64 MiB); tests make bands small so
     // that they end inside target rows.

@@ -348,7 +348,7 @@ ViewSettings CZorviView::OverviewSettings() const {
 std::uint64_t CZorviView::OverviewBytes() const {
     const QSize size = viewport()->size().expandedTo(QSize(1, 1));
     return 3 * PictureRenderer::ImageBytes(size.width(), size.height()) +
-           OverviewRenderer::WorkingBytes(overviewGeometry_, size, PictureRenderer::Threads());
+           OverviewRenderer::WorkingBytes(overviewGeometry_, PictureRenderer::Threads());
 }
 
 bool CZorviView::ShowSelectionInOverview() {
