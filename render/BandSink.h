@@ -10,6 +10,10 @@ namespace zorvi {
 // band exactly once (from several threads at once, in any order), then Finish.
 class BandSink {
   public:
+    // Bands start at multiples of this many rows (and one ends at the picture's end): an
+    // encoder that cuts its work at these rows makes the same bytes whatever the bands.
+    static constexpr int kRowStep = 256;
+
     virtual ~BandSink() = default;
     // The picture's size in pixels and its resolution (the dots per metre of the image it
     // would be).

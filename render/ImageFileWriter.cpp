@@ -25,13 +25,16 @@ std::unique_ptr<BandSink> SinkFor(const QByteArray& format, SafeFileWriter& file
     return nullptr;
 }
 
-// Hands image to sink in bands of a few megabytes, on every core.
+// Hands image to sink in bands of a few megabytes (whole steps of BandSink::kRowStep rows), on
+// every core.
 bool PutInBands(const QImage& image, BandSink& sink) {
     if (!sink.Start(image.width(), image.height(), image.dotsPerMeterX(), image.dotsPerMeterY()))
         return false;
     const int h = image.height();
-    const int rows =
-        static_cast<int>(std::clamp<qsizetype>((qsizetype{4} << 20) / image.bytesPerLine(), 1, h));
+    constexpr qsizetype kStep = BandSink::kRowStep;
+    const qsizetype steps =
+        std::max<qsizetype>(1, (qsizetype{4} << 20) / image.bytesPerLine() / kStep);
+    const int rows = static_cast<int>(std::min<qsizetype>(steps * kStep, h));
     const int bands = (h + rows - 1) / rows;
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};

@@ -201,15 +201,17 @@ std::atomic<int> gBandRows{0};
 
 // Rows of a band of a picture of h rows drawn for a BandSink on `threads` threads: four bands per
 // thread, for a share of the work that evens out, but no more than 64 MiB of rows, and no fewer
-// than the margins above and below, which are drawn in both bands that share them. Every band
+// than the margins above and below, which are drawn in both bands that share them; a multiple
+// of BandSink::kRowStep, so that the files do not depend on the number of threads. Every band
 // costs its surface's stamps afresh: at unit length 1, bands of a few hundred rows take half as
 // long again as two bands.
 int StreamBandRows(int h, int threads, qsizetype bytesPerLine, int margin) {
     if (gBandRows > 0) return gBandRows;
     const qsizetype most = (qsizetype{64} << 20) / std::max<qsizetype>(1, bytesPerLine);
     const qsizetype share = (h + 4 * qsizetype{threads} - 1) / (4 * qsizetype{threads});
-    return static_cast<int>(
-        std::max<qsizetype>({std::min(share, most), 2 * qsizetype{margin}, 64}));
+    const qsizetype rows = std::max<qsizetype>(std::min(share, most), 2 * qsizetype{margin});
+    constexpr qsizetype kStep = BandSink::kRowStep;
+    return static_cast<int>(std::min<qsizetype>((rows + kStep - 1) / kStep * kStep, 1 << 30));
 }
 
 // Draws the picture of `drawing` (its own rows all of it) in bands of `rows` rows on up to

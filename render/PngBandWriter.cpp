@@ -97,17 +97,12 @@ bool PngBandWriter::Put(int top, const QImage& rows) {
     if (top < 0 || count < 1 || top + count > height_ || rows.width() != width_) return false;
     std::unique_ptr<Scratch> s = TakeScratch();
     z_stream& z = s->z;
-    // Raw deflate: the zlib header and checksum are the file's, around all bands.
+    // Raw deflate: the zlib header and checksum are the file's, around all pieces.
     if (!s->ready) {
         if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
         s->ready = true;
-    } else {
-        deflateReset(&z);
     }
     const std::size_t rowBytes = static_cast<std::size_t>(width_) * 3;
-    Piece piece;
-    piece.rows = count;
-    piece.length = static_cast<std::uint64_t>(rowBytes + 1) * static_cast<std::uint64_t>(count);
     std::vector<std::uint8_t>& out = s->out;
     out.resize(std::max<std::size_t>(out.size(), 1 << 16));
     std::size_t used = 0;
@@ -122,8 +117,9 @@ bool PngBandWriter::Put(int top, const QImage& rows) {
             used = out.size() - z.avail_out;
         } while (z.avail_in > 0 || z.avail_out == 0);
     };
-    const bool last = top + count == height_;
     const std::uint8_t filter = 0;  // none
+    // A piece of its own from every multiple of kPieceRows and from the band's first row.
+    std::vector<std::pair<int, Piece>> pieces;
     QImage converted;
     for (int a = 0; a < count; a += static_cast<int>(kRowsAtOnce)) {
         const int b = std::min(count, a + static_cast<int>(kRowsAtOnce));
@@ -136,22 +132,32 @@ bool PngBandWriter::Put(int top, const QImage& rows) {
             stride = converted.bytesPerLine();
         }
         for (int y = a; y < b; ++y) {
+            const int at = top + y;
+            if (y == 0 || at % kPieceRows == 0) {
+                deflateReset(&z);
+                used = 0;
+                pieces.emplace_back(at, Piece{});
+            }
+            Piece& piece = pieces.back().second;
             const uchar* row = source + static_cast<qsizetype>(y - a) * stride;
             piece.adler = static_cast<std::uint32_t>(adler32(piece.adler, &filter, 1));
             piece.adler =
                 static_cast<std::uint32_t>(adler32(piece.adler, row, static_cast<uInt>(rowBytes)));
+            piece.length += rowBytes + 1;
+            ++piece.rows;
             feed(&filter, 1, Z_NO_FLUSH);
-            const bool end = y + 1 == count;
-            feed(row, rowBytes, end ? (last ? Z_FINISH : Z_SYNC_FLUSH) : Z_NO_FLUSH);
+            const bool end = y + 1 == count || (at + 1) % kPieceRows == 0;
+            feed(row, rowBytes, end ? (at + 1 == height_ ? Z_FINISH : Z_SYNC_FLUSH) : Z_NO_FLUSH);
+            if (end)
+                piece.bytes.assign(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(used));
         }
     }
-    piece.bytes.assign(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(used));
     GiveScratch(std::move(s));
 
     const std::lock_guard lock(mutex_);
     if (failed_) return false;
-    waiting_.emplace(top, std::move(piece));
-    // Every band whose turn has come goes into the file now.
+    for (auto& [at, piece] : pieces) waiting_.emplace(at, std::move(piece));
+    // Every piece whose turn has come goes into the file now.
     for (auto it = waiting_.find(next_); it != waiting_.end(); it = waiting_.find(next_)) {
         const bool final = next_ + it->second.rows == height_;
         if (!Emit(it->second, final)) {

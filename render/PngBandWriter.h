@@ -15,13 +15,16 @@ namespace zorvi {
 class SafeFileWriter;
 
 // A picture as a PNG file (8-bit RGB, the image's resolution in a pHYs chunk, as Qt's PNG
-// writer makes it), written band by band: each band is compressed on its own by the thread
-// that drew it, at a fast zlib level with no row filter, and the compressed bands are joined
-// into the one zlib stream of the file in order as they become ready. The pixels are those of
-// Qt's writer; the bytes differ, and a picture of 10^8 pixels is compressed several times
-// faster, on every core.
+// writer makes it), written band by band: every kPieceRows rows of a band are compressed on
+// their own by the thread that drew it, at a fast zlib level with no row filter, and the pieces
+// are joined into the one zlib stream of the file in order as they become ready. Bands that
+// start at multiples of kPieceRows give the same bytes however many there are. The pixels are
+// those of Qt's writer; the bytes differ, and a picture of 10^8 pixels is compressed several
+// times faster, on every core.
 class PngBandWriter : public BandSink {
   public:
+    static constexpr int kPieceRows = BandSink::kRowStep;
+
     // file: opened, not yet written; committed by the caller after Finish.
     explicit PngBandWriter(SafeFileWriter& file);
     ~PngBandWriter() override;
@@ -34,7 +37,7 @@ class PngBandWriter : public BandSink {
     struct Scratch;
 
   private:
-    // A band compressed, waiting for the bands above it.
+    // Rows compressed, waiting for the rows above them.
     struct Piece {
         int rows = 0;
         std::uint32_t adler = 1;   // of its uncompressed bytes

@@ -235,3 +235,24 @@ TEST(PictureFiles, BmpIntoAPipeIsWrittenInOrder) {
     reader.join();
     EXPECT_TRUE(received == QtBytes(whole, "bmp"));
 }
+
+TEST(PictureFiles, PngBytesDoNotDependOnTheBandsOrThreads) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TestDoc doc(kTriangular, Percolation::Bond, 120, 0.4);
+    ViewSettings v;
+    v.Set(ViewSettings::kUnitLength, 5);
+    LatticeGeometry g;
+    const QImage whole = PictureRenderer::Render(*doc, v, g, nullptr);
+    ASSERT_GT(whole.height(), 3 * 256);
+    const QString first = dir.filePath("whole.png");
+    QString error;
+    ASSERT_TRUE(ImageFileWriter::Write(whole, first, "png", &error)) << error.toStdString();
+    for (const auto& [rows, threads] : {std::pair{256, 1}, std::pair{768, 3}, std::pair{0, 2}}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows, " + std::to_string(threads) + " threads");
+        const ManyBands bands(rows, threads);
+        const QString path = dir.filePath("bands.png");
+        ASSERT_TRUE(ImageFileWriter::WritePicture(*doc, v, g, 0, 0, path, "png", nullptr, &error));
+        EXPECT_TRUE(FileBytes(path) == FileBytes(first));
+    }
+}
