@@ -3,7 +3,8 @@
 //
 // - in the window: from switching the values on to the last tile of the first screen shown,
 //   then each of five page steps down (Page Down) to its last new tile shown, each with the
-//   longest time the window's event loop went without turning (a timer asks every 5 ms);
+//   longest time the window's event loop went without turning (a timer asks every 5 ms; for
+//   the first screen from the moment the setting is stored, which is timed on its own);
 // - the drawing alone: the 512-pixel tiles of the first screen and of one page step drawn one
 //   after another on this thread (PictureRenderer::RenderRect).
 //
@@ -90,13 +91,13 @@ int main(int argc, char** argv) {
     std::printf("square bonds N = %d, unit length %d: picture %d x %d, viewport %d x %d\n", n, unit,
                 view.Geometry().W, view.Geometry().H, view.viewport()->width(),
                 view.viewport()->height());
-    // The coloured tiles of the run's picture, drawn before anything is timed.
+    // The coloured tiles of the run's picture, drawn before anything is timed (a second is
+    // ample).
     {
-        const int want = static_cast<int>(ShownTiles(view).size());
-        const int base = view.TilesDrawn();
+        QElapsedTimer settle;
+        settle.start();
         view.viewport()->update();
-        while (view.TilesDrawn() < base + want)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        while (settle.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 
     // The event loop's longest gap between two ticks of a 5 ms timer, from Reset on.
@@ -131,9 +132,11 @@ int main(int argc, char** argv) {
         settings = view.Settings();
         settings.Set(ViewSettings::kShowProbability, 1);
         const int base = view.TilesDrawn();
-        reset();
         const Lap lap;
+        // Storing the setting writes the settings file: timed apart from the event loop.
         view.ApplyViewSettings(settings, true);
+        lap.Print("window: the setting applied");
+        reset();
         while (view.RebuildPending()) QCoreApplication::processEvents();
         const std::string more = waitForTiles(base, static_cast<int>(ShownTiles(view).size()));
         lap.Print("window: first screen", more.c_str());
