@@ -60,41 +60,47 @@ Rgb ColourScheme::RandomColour() {
 
 int ColourScheme::Count() const {
     switch (mode_) {
-        case 1:
+        case ColourMode::Seven:
             return 7;
-        case 2:
+        case ColourMode::Fifteen:
             return 15;
-        case 3:
+        case ColourMode::Random:
             return 128;
-        default:
-            return 1;
+        case ColourMode::Monochrome:
+        case ColourMode::OneRandom:
+            break;
     }
+    return 1;
 }
 
 int ColourScheme::Index(std::int8_t L) const {
     switch (mode_) {
-        case 1:
+        case ColourMode::Seven:
             return L % 7;
-        case 2:
+        case ColourMode::Fifteen:
             return L % 15;
-        case 3:
+        case ColourMode::Random:
             return L % 128;
-        default:
-            return 0;
+        case ColourMode::Monochrome:
+        case ColourMode::OneRandom:
+            break;
     }
+    return 0;
 }
 
 Rgb ColourScheme::Colour(int i) const {
     switch (mode_) {
-        case 0:
+        case ColourMode::Monochrome:
             return kBlack;
-        case 1:
+        case ColourMode::Seven:
             return (i >= 0 && i < 7) ? kSeven[i] : kBlack;
-        case 2:
+        case ColourMode::Fifteen:
             return (i >= 0 && i < 15) ? kFifteen[i] : kBlack;
-        default:
-            return RandomColour();
+        case ColourMode::Random:
+        case ColourMode::OneRandom:
+            break;
     }
+    return RandomColour();
 }
 
 std::vector<Rgb> ColourScheme::PassColours() const {

@@ -10,9 +10,9 @@ namespace zorvi {
 // The cluster colour schemes, chosen by ColorMode.
 class ColourScheme {
   public:
-    explicit ColourScheme(int colorMode) : mode_(colorMode) {}
+    explicit ColourScheme(ColourMode mode) : mode_(mode) {}
 
-    // n: 1 (monochrome and values outside 0..3), 7, 15 or 128.
+    // n: 1 (monochrome, and one random colour), 7, 15 or 128.
     int Count() const;
     // Colour index of a cluster value L (remainder with the sign of L, as C's %).
     int Index(std::int8_t L) const;
@@ -35,7 +35,7 @@ class ColourScheme {
     static void SeedRandom(std::uint32_t seed);
 
   private:
-    int mode_;
+    ColourMode mode_;
 };
 
 }  // namespace zorvi

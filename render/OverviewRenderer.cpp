@@ -311,7 +311,7 @@ bool OverviewRenderer::Render(const CZorviDoc& doc, const ViewSettings& settings
         const AxisPlan columns = ImageReducer::PlanAxis(geometry.W, out.width());
         const AxisPlan rows = ImageReducer::PlanAxis(geometry.H, out.height());
         // One set of colours for every band (random colours are drawn once per picture).
-        const std::vector<Rgb> colours = ColourScheme(settings.ColorMode()).PassColours();
+        const std::vector<Rgb> colours = ColourScheme(settings.Colours()).PassColours();
         const auto rowOf = [&](int k) {
             return cells.top() + static_cast<int>(std::int64_t{cells.height()} * k / threads);
         };

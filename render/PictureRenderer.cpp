@@ -121,7 +121,7 @@ struct BandDrawing {
           doc(doc_),
           settings(settings_),
           geometry(geometry_),
-          colours(ColourScheme(settings_.ColorMode()).PassColours()),
+          colours(ColourScheme(settings_.Colours()).PassColours()),
           stamping(gStamping) {
         const double scale =
             std::max(static_cast<double>(full.width()) / W, static_cast<double>(full.height()) / H);
@@ -335,26 +335,21 @@ std::string PictureRenderer::DrawingStatusText(int w, int h) {
 }
 
 std::string PictureRenderer::AutoSaveFileName(int n, double p, std::uint32_t seed,
-                                              int autoSaveType) {
+                                              std::optional<ImageType> type) {
     char buf[128];
     const int percent = static_cast<int>((p + 1e-16) * 100);
     std::snprintf(buf, sizeof buf, "%d-%d-%d.", n, percent, static_cast<std::int32_t>(seed));
     std::string name = buf;
-    switch (autoSaveType) {
-        case 0:
-            name += "bmp";
-            break;
-        case 1:
-            name += "png";
-            break;
-        case 2:
-            name += "jpg";
-            break;
-        case 3:
-            name += "tiff";
-            break;
-        default:
-            break;
+    if (!type) return name;
+    switch (*type) {
+        case ImageType::Bmp:
+            return name + "bmp";
+        case ImageType::Png:
+            return name + "png";
+        case ImageType::Jpg:
+            return name + "jpg";
+        case ImageType::Tiff:
+            return name + "tiff";
     }
     return name;
 }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,9 +85,10 @@ class PictureRenderer {
     static bool Fits(std::int64_t w, std::int64_t h, std::uint64_t reserved = 0);
 
     // The automatic save's file name: "%d-%d-%d." with n, trunc((p + 1e-16) x 100)
-    // and the seed (as a signed decimal), then "bmp", "png", "jpg" or "tiff" by autoSaveType 0..3
-    // and no extension for any other type.
-    static std::string AutoSaveFileName(int n, double p, std::uint32_t seed, int autoSaveType);
+    // and the seed (as a signed decimal), then "bmp", "png", "jpg" or "tiff" by the type, and
+    // no extension without one.
+    static std::string AutoSaveFileName(int n, double p, std::uint32_t seed,
+                                        std::optional<ImageType> type);
     // The status text shown while drawing.
     static std::string DrawingStatusText(int w, int h);
 };

@@ -110,7 +110,7 @@ void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
     if (!doc.ready || (doc.sites.empty() && doc.bonds.empty())) return;
     const LogicalRect visible = surface.ClipBox();
 
-    const ColourScheme scheme(settings.ColorMode());
+    const ColourScheme scheme(settings.Colours());
     const std::vector<Rgb> schemeColours = passColours ? *passColours : scheme.PassColours();
     const Emphasis& emphasis = settings.emphasis;
     const std::vector<Rgb> colours = emphasis.Palette(schemeColours);

@@ -58,7 +58,7 @@ bool Draw(QPainter& painter, const CZorviDoc& doc, const ViewSettings& settings,
         QPainterSurface surface(painter, QRect(0, 0, W, H));
         surface.SetYUpMapping(MapMode::Anisotropic, W, H, W, H);
         surface.FillSolidRect(LogicalRect{0, 0, W, H}, kExportBackground);
-        const std::vector<Rgb> colours = ColourScheme(settings.ColorMode()).PassColours();
+        const std::vector<Rgb> colours = ColourScheme(settings.Colours()).PassColours();
         LatticePainter::Draw(surface, doc, settings, geometry, status, &colours);
     }
     return painter.end();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Emphasis.h"
+#include "RenderTypes.h"
 #include "engine/system/ProfileSetting.h"
 
 namespace zorvi {
@@ -45,14 +46,16 @@ class ViewSettings {
     // WriteSetting for one entry.
     void Write(Index i, SettingsStore& store) const;
 
-    int ViewMode() const { return Value(kViewMode); }
+    ViewMode View() const { return ViewModeFromStored(Value(kViewMode)); }
     int UnitLength() const { return Value(kUnitLength); }
     int BMPFixedUnit() const { return Value(kBMPFixedUnit); }
     int BMP_x() const { return Value(kBMP_x); }
     int BMP_y() const { return Value(kBMP_y); }
-    int ColorMode() const { return Value(kColorMode); }
+    ColourMode Colours() const { return ColourModeFromStored(Value(kColorMode)); }
     int AutoSave() const { return Value(kAutoSave); }
-    int AutoSaveType() const { return Value(kAutoSaveType); }
+    std::optional<ImageType> AutoSaveImage() const {
+        return ImageTypeFromStored(Value(kAutoSaveType));
+    }
     int DrawDual() const { return Value(kDrawDual); }
     int ShowProbability() const { return Value(kShowProbability); }
     int ShowProbabilityFactor() const { return Value(kShowProbabilityFactor); }

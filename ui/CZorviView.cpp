@@ -156,7 +156,7 @@ void CZorviView::SetUpScrolling() {
     LatticePainter::ComputeGeometry(geometry_, doc_, settings_);
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
-    if (settings_.ViewMode() == 0) {
+    if (settings_.View() == ViewMode::Fit) {
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         h->setRange(0, 0);
@@ -180,12 +180,13 @@ void CZorviView::SetUpScrolling() {
 void CZorviView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     SetUpScrolling();  // the cached image is not touched
-    if (zoomedAt_.isValid() && zoomedAt_.elapsed() < kZoomSettleMs && settings_.ViewMode() != 0) {
+    if (zoomedAt_.isValid() && zoomedAt_.elapsed() < kZoomSettleMs &&
+        settings_.View() == ViewMode::FixedUnit) {
         horizontalScrollBar()->setValue(zoomCentre_.x() - viewport()->width() / 2);
         verticalScrollBar()->setValue(zoomCentre_.y() - viewport()->height() / 2);
     }
     // Reducing a large picture takes a good part of a second: not at every step of a drag.
-    if (settings_.ViewMode() == 0 && !fitted_.isNull()) fitTimer_.start();
+    if (settings_.View() == ViewMode::Fit && !fitted_.isNull()) fitTimer_.start();
 }
 
 void CZorviView::scrollContentsBy(int, int) {
@@ -230,7 +231,7 @@ bool CZorviView::RebuildIfNeeded() {
     if (PictureRenderer::ImageBytes(geometry_.W, geometry_.H) <= budget) {
         picture = PictureRenderer::Render(doc_, settings_, geometry_, status_);
         if (!picture.isNull()) held_ = Held::Full;
-    } else if (settings_.ViewMode() != 0) {
+    } else if (settings_.View() == ViewMode::FixedUnit) {
         // Fixed-unit mode: the tiles each paint shows are drawn on the workers.
         held_ = Held::Virtual;
         StartTiles();
@@ -307,15 +308,15 @@ bool CZorviView::BuildOverview() {
     // Where a selection can be brought in by colours alone, the picture is drawn without it,
     // faded as a whole in the same pass, and the selection's cells are drawn over the faded one.
     const Emphasis::Mode mode = settings_.emphasis.mode;
-    const bool recolourable = settings_.ColorMode() != 3 && settings_.ShowProbability() == 0 &&
-                              mode != Emphasis::Mode::Spanning;
+    const bool recolourable = settings_.Colours() != ColourMode::Random &&
+                              settings_.ShowProbability() == 0 && mode != Emphasis::Mode::Spanning;
     ViewSettings base = drawn;
     OverviewRenderer::Recolouring fade;
     if (recolourable) {
         base.emphasis = Emphasis{};
         faded_ = QImage(size, QImage::Format_RGB888);
         if (faded_.isNull()) return false;
-        fade.from = ColourScheme(drawn.ColorMode()).PassColours();
+        fade.from = ColourScheme(drawn.Colours()).PassColours();
         for (Rgb c : fade.from) fade.to.push_back(Emphasis::Faded(c));
         fade.into = &faded_;
     }
@@ -375,7 +376,7 @@ void CZorviView::ShowRefusal(std::uint64_t budget) {
     const auto mib = [](std::uint64_t bytes) {
         return QString::number((bytes + (std::uint64_t{1} << 20) - 1) >> 20);
     };
-    if (settings_.ViewMode() == 0 &&
+    if (settings_.View() == ViewMode::Fit &&
         PictureRenderer::ImageBytes(geometry_.W, geometry_.H) > budget) {
         // The overview needs a few window-sized images and its bands' buffers.
         const std::uint64_t need = OverviewBytes(), room = MemoryProbe::BudgetBytes();
@@ -392,7 +393,7 @@ void CZorviView::ShowRefusal(std::uint64_t budget) {
     ViewSettings one = settings_;
     one.Set(ViewSettings::kUnitLength, kMinUnitLength);
     LatticePainter::ComputeGeometry(smallest, doc_, one);
-    const std::uint64_t need = settings_.ViewMode() == 0
+    const std::uint64_t need = settings_.View() == ViewMode::Fit
                                    ? PictureRenderer::ImageBytes(smallest.W, smallest.H)
                                    : PictureRenderer::ImageBytes(kTileSide, kTileSide) * kTilesKept;
     const QString shortText =
@@ -403,7 +404,7 @@ void CZorviView::ShowRefusal(std::uint64_t budget) {
                          .arg(smallest.H)
                          .arg(mib(PictureRenderer::ImageBytes(smallest.W, smallest.H)))
                          .arg(mib(budget));
-    if (settings_.ViewMode() == 0)
+    if (settings_.View() == ViewMode::Fit)
         detail += tr("等長表示に切り替えると、見える部分だけを描画します。");
     else
         detail += tr("他のプログラムを閉じるか、設定 PictureMemoryMiB を見直してください。");
@@ -441,7 +442,7 @@ void CZorviView::paintEvent(QPaintEvent*) {
         return;
     }
     if (cache_.isNull()) return;
-    if (settings_.ViewMode() == 0) {
+    if (settings_.View() == ViewMode::Fit) {
         if (fitTimer_.isActive() && !fitted_.isNull() && fittedFrom_ == cache_.cacheKey()) {
             // While the window is being resized, the last copy stretched; the exact one
             // follows when the size rests.
@@ -474,7 +475,7 @@ const QImage& CZorviView::FittedImage() {
 }
 
 QPoint CZorviView::ViewToPicture(QPoint viewPixel) const {
-    if (settings_.ViewMode() == 0) {
+    if (settings_.View() == ViewMode::Fit) {
         // Fit mode stretches the picture (full or reduced) over the whole viewport.
         const QSize client = viewport()->size();
         const auto scale = [](int v, int picture, int view) {
@@ -563,7 +564,7 @@ void CZorviView::PaintTiles(QPainter& painter) {
 // ---- zoom ---------------------------------------------------------------------------------
 
 void CZorviView::Zoom(int steps, QPoint anchor) {
-    if (settings_.ViewMode() == 0 || steps == 0) return;
+    if (settings_.View() == ViewMode::Fit || steps == 0) return;
     const int old = settings_.UnitLength();
     // Steps of about a quarter, at least one unit.
     int unit = old;
@@ -651,7 +652,8 @@ bool CZorviView::ZoomToSelection() {
 void CZorviView::wheelEvent(QWheelEvent* event) {
     if (event->modifiers() & Qt::ControlModifier) {
         const int steps = event->angleDelta().y() / 120;
-        if (settings_.ViewMode() != 0 && steps != 0) Zoom(steps, event->position().toPoint());
+        if (settings_.View() == ViewMode::FixedUnit && steps != 0)
+            Zoom(steps, event->position().toPoint());
         event->accept();
         return;
     }
@@ -670,7 +672,7 @@ QString CZorviView::AutoSavePath() const {
     const QString folder = AutoSaveFolder();
     if (folder.isEmpty()) return {};
     return folder + QString::fromStdString(PictureRenderer::AutoSaveFileName(
-                        doc_.params.N(), doc_.params.P(), doc_.seed, settings_.AutoSaveType()));
+                        doc_.params.N(), doc_.params.P(), doc_.seed, settings_.AutoSaveImage()));
 }
 
 void CZorviView::AutoSavePicture() {
@@ -746,7 +748,8 @@ std::int64_t CZorviView::ElementAt(QPoint point) const {
 
 std::vector<std::int64_t> CZorviView::OpenElementsUnder(QPoint point) const {
     std::vector<std::int64_t> found;
-    if (settings_.ViewMode() != 0 || !doc_.HasPicture() || printing_ || geometry_.W <= 0)
+    if (settings_.View() == ViewMode::FixedUnit || !doc_.HasPicture() || printing_ ||
+        geometry_.W <= 0)
         return found;
     // The full picture's pixels the window pixel covers: only where they span more than a
     // unit length is there more than one element to choose from.
@@ -852,7 +855,8 @@ bool CZorviView::RecolourHeld(Emphasis::Mode old, const ClusterInfo* before) {
         return ShowSelectionInOverview();
     }
     // Random colours are drawn anew with every part of a picture.
-    if (settings_.ColorMode() == 3 || cache_.format() != QImage::Format_RGB888) return false;
+    if (settings_.Colours() == ColourMode::Random || cache_.format() != QImage::Format_RGB888)
+        return false;
 
     // The settings and geometry the held picture was drawn with.
     const ViewSettings drawn = settings_;
@@ -870,7 +874,7 @@ bool CZorviView::RecolourHeld(Emphasis::Mode old, const ClusterInfo* before) {
     if (area * 2 > std::int64_t{picture.width()} * picture.height()) return false;
 
     if (enter || leave) {
-        const std::vector<Rgb> scheme = ColourScheme(drawn.ColorMode()).PassColours();
+        const std::vector<Rgb> scheme = ColourScheme(drawn.Colours()).PassColours();
         std::vector<Rgb> faded;
         for (Rgb c : scheme) faded.push_back(Emphasis::Faded(c));
         if (!PictureRecolourer::Recolour(cache_, enter ? scheme : faded, enter ? faded : scheme,
@@ -1009,7 +1013,7 @@ void CZorviView::keyPressEvent(QKeyEvent* event) {
         const int steps = key == Qt::Key_Plus || key == Qt::Key_Equal ? 1
                           : key == Qt::Key_Minus                      ? -1
                                                                       : 0;
-        if (steps != 0 && settings_.ViewMode() != 0) {
+        if (steps != 0 && settings_.View() == ViewMode::FixedUnit) {
             // About the cursor when it is over the picture, else about the middle.
             const QPoint cursor = viewport()->mapFromGlobal(QCursor::pos());
             Zoom(steps, viewport()->rect().contains(cursor) ? cursor : viewport()->rect().center());

@@ -17,14 +17,15 @@ TEST(ColourScheme, CountsAndIndices) {
         {4, 1, 9, 0},   {-1, 1, 9, 0},  {1, 7, -8, -1},  // the remainder keeps the sign of L
     };
     for (const Case& c : cases) {
-        const ColourScheme s(c.mode);
+        const ColourScheme s(ColourModeFromStored(c.mode));
         EXPECT_EQ(s.Count(), c.n) << c.mode;
         EXPECT_EQ(s.Index(c.L), c.index) << c.mode << " " << int{c.L};
     }
 }
 
 TEST(ColourScheme, FixedTables) {
-    const ColourScheme mono(0), seven(1), fifteen(2);
+    const ColourScheme mono(ColourMode::Monochrome), seven(ColourMode::Seven),
+        fifteen(ColourMode::Fifteen);
     EXPECT_EQ(mono.PassColours(), std::vector<Rgb>{kBlack});
     const std::vector<Rgb> s = seven.PassColours();
     ASSERT_EQ(s.size(), 7u);
@@ -51,7 +52,7 @@ TEST(ColourScheme, RandomColoursArePinnedToTheGenerator) {
     for (int value : expected) EXPECT_EQ(ColourScheme::NextRandom(), value);
 
     ColourScheme::SeedRandom(1);
-    const ColourScheme random(3);
+    const ColourScheme random(ColourMode::Random);
     const std::vector<Rgb> a = random.PassColours();
     ASSERT_EQ(a.size(), 128u);
     EXPECT_EQ(a[0], (Rgb{73, 35, 222}));  // 41, 18467, 6334: green is not limited to 32..223
@@ -62,12 +63,13 @@ TEST(ColourScheme, RandomColoursArePinnedToTheGenerator) {
     EXPECT_EQ(random.PassColours()[0], (Rgb{58, 41, 205}));
     // Scheme values outside 0..3 use one random colour.
     ColourScheme::SeedRandom(42);
-    EXPECT_EQ(ColourScheme(9).PassColours(), std::vector<Rgb>{(Rgb{207, 144, 45})});
+    EXPECT_EQ(ColourScheme(ColourMode::OneRandom).PassColours(),
+              std::vector<Rgb>{(Rgb{207, 144, 45})});
 }
 
 TEST(ColourScheme, RandomRedAndBlueStayWithin32To223) {
     ColourScheme::SeedRandom(7);
-    const ColourScheme random(3);
+    const ColourScheme random(ColourMode::Random);
     for (int k = 0; k < 50; ++k)
         for (const Rgb& c : random.PassColours()) {
             EXPECT_GE(c.r, 32);
@@ -79,7 +81,7 @@ TEST(ColourScheme, RandomRedAndBlueStayWithin32To223) {
 
 TEST(ColourScheme, ColoursNeverDisturbTheSimulationStream) {
     zorvi::testing::TestDoc a(kSquare, Percolation::Bond, 30, 0.5, 77);
-    for (int k = 0; k < 10; ++k) (void)ColourScheme(3).PassColours();
+    for (int k = 0; k < 10; ++k) (void)ColourScheme(ColourMode::Random).PassColours();
     zorvi::testing::TestDoc b(kSquare, Percolation::Bond, 30, 0.5, 77);
     ASSERT_EQ(a->elementCount, b->elementCount);
     for (std::int64_t i = 0; i < a->elementCount; ++i) {

@@ -92,14 +92,15 @@ TEST(OverviewRenderer, BandsReduceToTheWholePictureReduced) {
 
         const SmallBands bands(c.bandRows, g.W);
         QImage out = Blank(c.target), faded = Blank(c.target);
-        const std::vector<Rgb> scheme = ColourScheme(v.ColorMode()).PassColours();
+        const std::vector<Rgb> scheme = ColourScheme(v.Colours()).PassColours();
         const OverviewRenderer::Recolouring fade{scheme, FadedColours(scheme), &faded};
         ColourScheme::SeedRandom(9);
-        ASSERT_TRUE(OverviewRenderer::Render(
-            *doc, v, g, out, out.rect(), v.ColorMode() == 3 ? nullptr : &fade, nullptr, c.threads));
+        ASSERT_TRUE(OverviewRenderer::Render(*doc, v, g, out, out.rect(),
+                                             v.Colours() == ColourMode::Random ? nullptr : &fade,
+                                             nullptr, c.threads));
         EXPECT_TRUE(out == expected);
         if (c.kind == kTriangular) ExpectAreaAverage(picture, out);
-        if (v.ColorMode() == 3) continue;
+        if (v.Colours() == ColourMode::Random) continue;
         ASSERT_TRUE(PictureRecolourer::Recolour(picture, scheme, FadedColours(scheme), 1));
         EXPECT_TRUE(faded == ImageReducer::Reduce(picture, c.target, 1));
     }

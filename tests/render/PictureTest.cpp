@@ -126,7 +126,7 @@ TEST(Picture, ClusterColourWhereEachElementIsDrawnAndNothingForClosedOnes) {
         LatticeGeometry g;
         const QImage image = PictureRenderer::Render(*doc, v, g, nullptr);
         ASSERT_FALSE(image.isNull());
-        const ColourScheme scheme(c.colorMode);
+        const ColourScheme scheme(ColourModeFromStored(c.colorMode));
         const std::vector<Rgb> colours = scheme.PassColours();
         int open = 0, closed = 0;
         for (std::int64_t i = 0; i < doc->elementCount; ++i) {
@@ -253,7 +253,8 @@ TEST(Picture, AutoSaveFileNames) {
         {25, 0.5, 9, -1, "25-50-9."},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PictureRenderer::AutoSaveFileName(c.n, c.p, c.seed, c.type), c.name);
+        EXPECT_EQ(PictureRenderer::AutoSaveFileName(c.n, c.p, c.seed, ImageTypeFromStored(c.type)),
+                  c.name);
 }
 
 TEST(Surface, CopiedTextCellsMatchTextDrawnDirectly) {

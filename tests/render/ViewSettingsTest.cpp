@@ -29,7 +29,7 @@ TEST(ViewSettings, EmptyStoreGivesTheDefaultsInTableOrder) {
     }
     EXPECT_TRUE(store.WriteLog().empty());
     EXPECT_EQ(v.UnitLength(), 10);
-    EXPECT_EQ(v.ColorMode(), 2);
+    EXPECT_EQ(v.Value(ViewSettings::kColorMode), 2);
     EXPECT_EQ(v.BMP_y(), 768);
 }
 
@@ -41,7 +41,7 @@ TEST(ViewSettings, ReadsStoredValuesAndBringsNumbersIntoTheEditorsRanges) {
     ViewSettings v;
     v.Load(store);
     EXPECT_EQ(v.UnitLength(), 1);
-    EXPECT_EQ(v.ColorMode(), 7);  // used as it is
+    EXPECT_EQ(v.Value(ViewSettings::kColorMode), 7);  // used as it is
     EXPECT_EQ(v.ShowProbabilityFactor(), 0);
     store.WriteInt("UnitLength", -40);
     v.Load(store);
@@ -56,7 +56,7 @@ TEST(ViewSettings, ReadsStoredValuesAndBringsNumbersIntoTheEditorsRanges) {
     EXPECT_EQ(v.ShowProbabilityFactor(), 1000);
     EXPECT_EQ(v.BMP_x(), 10000);
     EXPECT_EQ(v.BMP_y(), 5);
-    EXPECT_EQ(v.ColorMode(), 7);
+    EXPECT_EQ(v.Value(ViewSettings::kColorMode), 7);
 }
 
 struct ApplyCase {

@@ -429,7 +429,7 @@ class MainWindowTest : public QObject {
             QTest::mouseClick(fixed, Qt::LeftButton);
         });
         Frame().Action(ID_OPTIONS_VIEW_MODE)->trigger();
-        QCOMPARE(View().Settings().ViewMode(), 1);
+        QVERIFY(View().Settings().View() == ViewMode::FixedUnit);
 
         // OK without a change writes nothing.
         AcceptNextDialog([](QDialog*) {});
@@ -445,7 +445,7 @@ class MainWindowTest : public QObject {
         // Read once at the next start.
         Start();
         QVERIFY(Frame().StatusBar()->isHidden());
-        QCOMPARE(View().Settings().ViewMode(), 1);
+        QVERIFY(View().Settings().View() == ViewMode::FixedUnit);
     }
 
     void cacheSurvivesResizeAndScaleSwitch() {
@@ -1027,7 +1027,7 @@ class MainWindowTest : public QObject {
             l.Layout().SiteAt(e, x, y);
             const LatticeGeometry& g = View().Geometry();
             const LatticePoint p = g.Point(x, y);
-            if (View().Settings().ViewMode() == 0) {
+            if (View().Settings().View() == ViewMode::Fit) {
                 const QSize client = View().viewport()->size();
                 return QPoint(p.x * client.width() / g.W, (g.H - p.y) * client.height() / g.H);
             }
@@ -1037,7 +1037,7 @@ class MainWindowTest : public QObject {
         // Every site of the cluster in the client area, centred; at the next unit length
         // they would not fit.
         auto expectShownWhole = [&] {
-            QCOMPARE(View().Settings().ViewMode(), 1);
+            QVERIFY(View().Settings().View() == ViewMode::FixedUnit);
             const QRect client = View().viewport()->rect();
             QRect box;
             for (std::int64_t e = 0; e < l.Count(); ++e)

@@ -59,7 +59,7 @@ struct StoreCase {
 std::unique_ptr<CDataDialog> Option() {
     return std::make_unique<COptionDialog>();
 }
-std::unique_ptr<CDataDialog> ViewMode() {
+std::unique_ptr<CDataDialog> ViewModeDialog() {
     return std::make_unique<CScrollViewModeDialog>();
 }
 std::unique_ptr<CDataDialog> Bmp() {
@@ -102,9 +102,13 @@ TEST_F(MessageLog, EachDialogValidatesInOrderAndKeepsFailingDialogOpen) {
          {{"sizeEdit", "0"}, {"probabilityEdit", "x"}},
          kInt1to10000,
          "sizeEdit"},
-        {"unit length 101", ViewMode, {{"unitLengthEdit", "101"}}, kInt1to100, "unitLengthEdit"},
+        {"unit length 101",
+         ViewModeDialog,
+         {{"unitLengthEdit", "101"}},
+         kInt1to100,
+         "unitLengthEdit"},
         {"factor 0",
-         ViewMode,
+         ViewModeDialog,
          {{"probabilityFactorEdit", "0"}},
          kInt1to100,
          "probabilityFactorEdit"},
@@ -204,7 +208,7 @@ TEST_F(MessageLog, OutOfRangeRadioAndCheckValuesLoadAsOff) {
 // Enter on a focused "キャンセル" cancels every settings dialog (and so never starts a
 // continuous print); Enter in an edit box still confirms.
 TEST_F(MessageLog, EnterOnTheFocusedCancelButtonCancels) {
-    for (auto make : {Option, ViewMode, Bmp, Pages}) {
+    for (auto make : {Option, ViewModeDialog, Bmp, Pages}) {
         for (const bool onCancel : {true, false}) {
             std::unique_ptr<CDataDialog> d = make();
             SCOPED_TRACE(d->objectName().toStdString() + (onCancel ? " cancel" : " edit"));
@@ -259,7 +263,7 @@ TEST(FormValues, MapTheSettingsBothWays) {
     EXPECT_EQ(view.UnitLength(), 7);
     EXPECT_EQ(view.ShowProbabilityFactor(), 3);
     EXPECT_EQ(view.BMP_y(), 99);
-    EXPECT_EQ(view.AutoSaveType(), 2);
+    EXPECT_EQ(view.Value(ViewSettings::kAutoSaveType), 2);
     EXPECT_EQ(ViewModeForm::From(view).unitLength, 7);
     EXPECT_EQ(ImageOutputForm::From(view).height, 99);
 }

@@ -326,7 +326,7 @@ class PanelsTest : public QObject {
         Type(edit, QStringLiteral("2"));
         QTest::mouseClick(f_->Find<QRadioButton>(f_->viewModeBar, "colorMono"), Qt::LeftButton);
         QCOMPARE(messages_, QStringList{QStringLiteral("0 から 1 までの数値を入力してください。")});
-        QCOMPARE(f_->view.ColorMode(), 1);
+        QCOMPARE(f_->view.Value(ViewSettings::kColorMode), 1);
         QCOMPARE(f_->viewRefreshes, 0);
         QVERIFY(edit->hasFocus());
         QCOMPARE(edit->selectedText(), QStringLiteral("2"));
@@ -336,7 +336,7 @@ class PanelsTest : public QObject {
         messages_.clear();
         QTest::mouseClick(f_->Find<QRadioButton>(f_->viewModeBar, "colorMono"), Qt::LeftButton);
         QVERIFY(messages_.isEmpty());
-        QCOMPARE(f_->view.ColorMode(), 0);
+        QCOMPARE(f_->view.Value(ViewSettings::kColorMode), 0);
         QCOMPARE(f_->viewRefreshes, 1);
         // Clicking the button that is already on stores again, but nothing changed.
         QTest::mouseClick(f_->Find<QRadioButton>(f_->viewModeBar, "colorMono"), Qt::LeftButton);
@@ -429,11 +429,11 @@ class PanelsTest : public QObject {
         sheet.Tabs()->setCurrentIndex(1);
         auto* mono = f_->Find<QRadioButton>(sheet.DrawingPage(), "colorMono");
         auto* seven = f_->Find<QRadioButton>(sheet.DrawingPage(), "colorSeven");
-        (f_->view.ColorMode() == 0 ? seven : mono)->setChecked(true);
+        (f_->view.Value(ViewSettings::kColorMode) == 0 ? seven : mono)->setChecked(true);
         const int redraws = f_->redraws;
-        const int expected = f_->view.ColorMode() == 0 ? 1 : 0;
+        const int expected = f_->view.Value(ViewSettings::kColorMode) == 0 ? 1 : 0;
         sheet.OnApply();
-        QCOMPARE(f_->view.ColorMode(), expected);
+        QCOMPARE(f_->view.Value(ViewSettings::kColorMode), expected);
         QCOMPARE(f_->viewRefreshes, 0);
         QCOMPARE(f_->redraws, redraws);
         QCOMPARE(f_->doc.lattice().Count(), std::int64_t(2 * 10 * 11));
@@ -441,7 +441,7 @@ class PanelsTest : public QObject {
         QTest::keyClick(sheet.Tabs(), Qt::Key_Return);  // "描画": a run
         QCOMPARE(sheet.m_bStructureChanged, 0);
         QCOMPARE(f_->doc.lattice().Count(), std::int64_t(2 * 20 * 21));
-        (f_->view.ColorMode() == 0 ? seven : mono)->setChecked(true);
+        (f_->view.Value(ViewSettings::kColorMode) == 0 ? seven : mono)->setChecked(true);
         sheet.OnApply();
         QCOMPARE(f_->viewRefreshes, 1);
     }
@@ -460,7 +460,7 @@ class PanelsTest : public QObject {
         ViewSettings copy = f_->view;
         SimulationParameters params = f_->doc.params;
         QCOMPARE(sheet.CollectSettings(params, copy), int(COptionSheet::kBasicRead));
-        QCOMPARE(copy.ColorMode(), 3);
+        QCOMPARE(copy.Value(ViewSettings::kColorMode), 3);
         QCOMPARE(copy.BMP_x(), 777);
 
         sheet.Tabs()->setCurrentIndex(1);
