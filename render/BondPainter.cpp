@@ -62,21 +62,12 @@ void DrawRows(Surface& surface, const LatticeLayout& layout, const std::uint8_t*
         // A bond is drawn when one of its points is visible: on the row, where the right one
         // reaches visible.left and the left one lies within visible.right, less any end bond
         // that straddles visible.
-        auto firstFrom = [&](auto&& pred) {
-            std::int32_t lo = x0, hi = x1;
-            while (lo < hi) {
-                const std::int32_t m = lo + (hi - lo) / 2;
-                if (pred(m))
-                    hi = m;
-                else
-                    lo = m + 1;
-            }
-            return lo;
-        };
-        std::int32_t a = firstFrom(
-            [&](std::int32_t x) { return std::max(lower(x).x, upper(x).x) >= visible.left; });
-        std::int32_t b = firstFrom(
-            [&](std::int32_t x) { return std::min(lower(x).x, upper(x).x) > visible.right; });
+        std::int32_t a = LatticePainter::FirstWhere(x0, x1, [&](std::int32_t x) {
+            return std::max(lower(x).x, upper(x).x) >= visible.left;
+        });
+        std::int32_t b = LatticePainter::FirstWhere(x0, x1, [&](std::int32_t x) {
+            return std::min(lower(x).x, upper(x).x) > visible.right;
+        });
         auto drawn = [&](std::int32_t x) {
             const LatticePoint p = lower(x), q = upper(x);
             return (inX(p.x) && inY(p.y)) || (inX(q.x) && inY(q.y));

@@ -95,6 +95,20 @@ class LatticePainter {
                         const std::vector<std::pair<std::int64_t, std::int64_t>>& runs,
                         StatusReporter* status, Row&& row);
 
+    // The first x in [lo, hi) where pred(x) holds, or hi, for a pred that is false and then
+    // true along a row (the elements reaching a visible edge, found by bisection).
+    template <class Pred>
+    static std::int32_t FirstWhere(std::int32_t lo, std::int32_t hi, Pred&& pred) {
+        while (lo < hi) {
+            const std::int32_t m = lo + (hi - lo) / 2;
+            if (pred(m))
+                hi = m;
+            else
+                lo = m + 1;
+        }
+        return lo;
+    }
+
     // The printed caption line, e.g.
     // "Square lattice, Coordinate: 0 - 25, Bond percolation; open <= 0.500000".
     static std::string Caption(const CZorviDoc& doc, const ViewSettings& settings);
@@ -152,21 +166,10 @@ void LatticePainter::ForElementsAcross(
                     const LatticePoint p = lower(x), q = upper(x);
                     return std::max(geometry.Point(p.x, p.y).x, geometry.Point(q.x, q.y).x);
                 };
-                auto firstWhere = [&](auto&& pred) {
-                    std::int32_t lo = x0, hi = x1;
-                    while (lo < hi) {
-                        const std::int32_t m = lo + (hi - lo) / 2;
-                        if (pred(m))
-                            hi = m;
-                        else
-                            lo = m + 1;
-                    }
-                    return lo;
-                };
                 const std::int32_t a =
-                    firstWhere([&](std::int32_t x) { return high(x) + reach >= left; });
+                    FirstWhere(x0, x1, [&](std::int32_t x) { return high(x) + reach >= left; });
                 const std::int32_t b =
-                    firstWhere([&](std::int32_t x) { return low(x) - reach > right; });
+                    FirstWhere(x0, x1, [&](std::int32_t x) { return low(x) - reach > right; });
                 for (std::int32_t x = a; x < b; ++x) {
                     const LatticePoint p = lower(x), q = upper(x);
                     f(k + (x - x0), p.x, p.y, q.x, q.y);
