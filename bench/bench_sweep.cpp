@@ -1,7 +1,8 @@
 // What a statistics sweep costs next to a run, and how its threshold estimates compare with
 // the published thresholds.
 //
-//   bench_sweep [N] [realisations] [threshold N] [threshold realisations]
+//   bench_sweep [N] [realisations] [threshold N] [threshold realisations] [bond N]
+//               [bond realisations]
 //
 // First, for square sites and triangular bonds at N (default 1000): seconds of one run
 // (best of three, one labelling thread and all cores), seconds per realisation of a sweep
@@ -14,6 +15,11 @@
 // Then: top-bottom threshold estimates for the six lattice-kind pairs with published
 // thresholds (default N = 128, 400 realisations), with the deviation from the published
 // value in standard errors of the mean.
+// Last, bond sweeps on the square, triangular and honeycomb lattices (default N = 128, 500
+// realisations, one thread) against a plain Newman-Ziff reference that shuffles the bonds with
+// the same words and opens them until top and bottom first join: the sweep for the threshold
+// alone (one p, at the threshold) and over 101 values of p, each alternately with the
+// reference three times (best of three), processor and wall time, and their ratios to it.
 
 #include <algorithm>
 #include <chrono>
@@ -21,10 +27,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <numeric>
+#include <utility>
+#include <vector>
 
 #include "BenchTiming.h"
 #include "cli/CliHost.h"
 #include "engine/document/CZorviDoc.h"
+#include "engine/lattice/LatticeLayout.h"
+#include "engine/lattice/RandomSource.h"
 #include "engine/sweep/PercolationSweep.h"
 #include "engine/system/MemorySettingsStore.h"
 
@@ -128,6 +139,125 @@ void ThresholdCase(zorvi::LatticeKind kind, bool bonds, int n, int runs, double 
         r.threshold.lo, r.threshold.hi, dev, dev / se, Seconds(start));
 }
 
+// A plain Newman-Ziff sweep of bonds: the bond list made once, every realisation shuffled
+// (Fisher-Yates, with the words of the generator seeded as a sweep seeds it) and opened in
+// that order into a union-find (path compression, union by size) until the top and the bottom
+// row first join. Two extra points stand for the top and the bottom row, every point of those
+// rows starting as their child.
+class PlainBonds {
+  public:
+    PlainBonds(zorvi::LatticeKind kind, int n) {
+        const zorvi::LatticeLayout layout(kind, n, true);
+        const std::int32_t width = layout.RowWidth();
+        points_ = static_cast<std::uint32_t>(zorvi::LatticeLayout::SiteCount(kind, n));
+        ends_.resize(static_cast<std::size_t>(layout.Count()));
+        for (std::uint32_t b = 0; b < ends_.size(); ++b) {
+            std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            layout.BondEnds(b, x1, y1, x2, y2);
+            ends_[b] = {static_cast<std::uint32_t>(y1 * width + x1),
+                        static_cast<std::uint32_t>(y2 * width + x2)};
+        }
+        rowOf_.resize(points_);
+        for (std::uint32_t pt = 0; pt < points_; ++pt) {
+            const auto y = static_cast<std::int32_t>(pt / static_cast<std::uint32_t>(width));
+            rowOf_[pt] = y == 0 ? kBottomRow : (y == n ? kTopRow : 0);
+        }
+        parent_.resize(points_ + 2);
+        size_.resize(points_ + 2);
+        order_.resize(ends_.size());
+    }
+
+    std::size_t Bonds() const { return ends_.size(); }
+    // The number of bonds open when top and bottom first join.
+    std::uint32_t Run(std::uint32_t seed) {
+        const std::uint32_t top = points_, bottom = points_ + 1;
+        for (std::uint32_t pt = 0; pt < points_; ++pt) {
+            parent_[pt] = rowOf_[pt] == kTopRow ? top : (rowOf_[pt] == kBottomRow ? bottom : pt);
+            size_[pt] = 1;
+        }
+        parent_[top] = top;
+        parent_[bottom] = bottom;
+        size_[top] = size_[bottom] = 0;
+        for (std::uint32_t pt = 0; pt < points_; ++pt)
+            if (parent_[pt] != pt) ++size_[parent_[pt]];
+        zorvi::RandomSource random;
+        random.Seed(seed);
+        const auto count = static_cast<std::uint32_t>(order_.size());
+        std::iota(order_.begin(), order_.end(), 0u);
+        for (std::uint32_t i = count; i > 1; --i) {
+            const auto j = static_cast<std::uint32_t>((std::uint64_t{random.NextWord()} * i) >> 32);
+            std::swap(order_[i - 1], order_[j]);
+        }
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const auto [a, b] = ends_[order_[k]];
+            std::uint32_t ra = Find(a), rb = Find(b);
+            if (ra == rb) continue;
+            if (size_[ra] < size_[rb]) std::swap(ra, rb);
+            parent_[rb] = ra;
+            size_[ra] += size_[rb];
+            if (Find(top) == Find(bottom)) return k + 1;
+        }
+        return count;
+    }
+
+  private:
+    static constexpr std::uint8_t kTopRow = 1, kBottomRow = 2;
+    std::uint32_t Find(std::uint32_t i) {
+        std::uint32_t r = i;
+        while (parent_[r] != r) r = parent_[r];
+        while (parent_[i] != r) {
+            const std::uint32_t next = parent_[i];
+            parent_[i] = r;
+            i = next;
+        }
+        return r;
+    }
+
+    std::uint32_t points_ = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ends_;
+    std::vector<std::uint8_t> rowOf_;
+    std::vector<std::uint32_t> parent_, size_, order_;
+};
+
+void BondCase(zorvi::LatticeKind kind, int n, int runs, double threshold) {
+    PlainBonds plain(kind, n);
+    Cost ref, one, grid;
+    std::uint64_t steps = 0;
+    auto sweep = [&](std::vector<double> points, Cost& best) {
+        zorvi::SweepSettings s;
+        s.kind = kind;
+        s.bonds = true;
+        s.n = n;
+        s.runs = runs;
+        s.seed = 1000;
+        s.grid = std::move(points);
+        s.threads = 1;
+        zorvi::PercolationSweep sw(s);
+        zorvi::SweepResult r;
+        const auto start = Clock::now();
+        const double cpu = CpuSeconds();
+        if (sw.Run(r) != zorvi::PercolationSweep::Status::Done) std::exit(1);
+        best.wall = std::min(best.wall, Seconds(start));
+        best.cpu = std::min(best.cpu, CpuSeconds() - cpu);
+    };
+    for (int k = 0; k < 3; ++k) {
+        const auto start = Clock::now();
+        const double cpu = CpuSeconds();
+        steps = 0;
+        for (int r = 0; r < runs; ++r) steps += plain.Run(1000u + static_cast<std::uint32_t>(r));
+        ref.wall = std::min(ref.wall, Seconds(start));
+        ref.cpu = std::min(ref.cpu, CpuSeconds() - cpu);
+        sweep({threshold}, one);
+        sweep(zorvi::SweepSettings::EvenGrid(101), grid);
+    }
+    std::printf(
+        "| %-10s | %4d | %5d | %7.4f | %7.4f | %7.4f | %7.4f | %5.2f | %5.2f | %7.4f | %7.4f | "
+        "%5.2f | %5.2f | %.4f |\n",
+        zorvi::LatticeName(kind), n, runs, ref.cpu, ref.wall, one.cpu, one.wall, one.cpu / ref.cpu,
+        one.wall / ref.wall, grid.cpu, grid.wall, grid.cpu / ref.cpu, grid.wall / ref.wall,
+        static_cast<double>(steps) / runs / static_cast<double>(plain.Bonds()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +287,20 @@ int main(int argc, char** argv) {
         ThresholdCase(kTriangular, true, tn, truns, 0.347296);
         ThresholdCase(kHoneycomb, false, tn, truns, 0.697043);
         ThresholdCase(kHoneycomb, true, tn, truns, 0.652704);
+    }
+    const int bn = argc > 5 ? std::atoi(argv[5]) : 128;
+    const int bruns = argc > 6 ? std::atoi(argv[6]) : 500;
+    std::printf(
+        "\nBond sweeps on one thread against a plain Newman-Ziff (top-bottom join only), "
+        "seconds for all realisations: processor, wall\n\n");
+    std::printf(
+        "| lattice    |    N |  runs | ref cpu | ref s   | thr cpu | thr s   | x cpu | x s   | "
+        "101 cpu | 101 s   | x cpu | x s   | ref p  |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    if (bn > 0) {
+        BondCase(zorvi::kSquare, bn, bruns, 0.5);
+        BondCase(zorvi::kTriangular, bn, bruns, 0.347296);
+        BondCase(zorvi::kHoneycomb, bn, bruns, 0.652704);
     }
     return 0;
 }
