@@ -49,9 +49,17 @@ class Forest {
             std::fill(parent_, parent_ + points, kClosed);
             return;
         }
-        // Bonds: every point starts as a cluster of one.
-        for (std::size_t pt = 0; pt < points; ++pt)
-            parent_[pt] = Root(1, lattice_.EdgeFlags(static_cast<std::uint32_t>(pt)));
+        // Bonds: every point starts as a cluster of one, row by row, so that only the first
+        // and the last point of a row need their edges worked out.
+        const std::uint32_t width = lattice_.Width();
+        for (std::size_t row = 0; row < points; row += width) {
+            const auto y = static_cast<std::uint32_t>(row / width);
+            const W inner = Root(1, lattice_.EdgeFlags(SweepLattice::Place{1, y}));
+            std::fill(parent_ + row, parent_ + row + width, inner);
+            parent_[row] = Root(1, lattice_.EdgeFlags(SweepLattice::Place{0, y}));
+            parent_[row + width - 1] =
+                Root(1, lattice_.EdgeFlags(SweepLattice::Place{width - 1, y}));
+        }
         const auto sites = static_cast<std::uint64_t>(lattice_.Sites());
         clusters_ = squares_ = occupied_ = sites;
         largest_ = sites > 0 ? 1 : 0;
@@ -330,9 +338,13 @@ bool SweepRealisation::EachWord(RandomSource& random, F&& f) const {
     for (std::uint32_t i = 0; i < count; i += kBlock) {
         const std::uint32_t m = std::min<std::uint32_t>(kBlock, count - i);
         random.Fill(words, m);
-        for (std::uint32_t k = 0; k < m; ++k) {
-            if (holes && lattice_.IsHole(i + k)) continue;
-            if (!f(i + k, words[k])) return false;
+        // Apart, so that the loop without holes tests nothing besides the words.
+        if (holes) {
+            for (std::uint32_t k = 0; k < m; ++k)
+                if (!lattice_.IsHole(i + k) && !f(i + k, words[k])) return false;
+        } else {
+            for (std::uint32_t k = 0; k < m; ++k)
+                if (!f(i + k, words[k])) return false;
         }
     }
     return true;
@@ -343,10 +355,20 @@ bool SweepRealisation::Place(RandomSource& random) {
     // Where the next chunk's room starts; there is no room without a plan.
     const std::uint32_t* room = Planned ? room_.data() + 1 : nullptr;
     std::uint64_t* keys = keys_.data();
-    return EachWord(random, [&, room, keys](std::uint32_t position, std::uint32_t word) {
-        const std::uint32_t c = ChunkOf(word);
-        if (Planned && chunkEnd_[c] == room[c]) return false;
-        keys[chunkEnd_[c]++] = (std::uint64_t{word} << 32) | position;
+    std::uint32_t* ends = chunkEnd_.data();
+    // The chunk look-up of ChunkOf with everything it reads held in locals: the stores of the
+    // keys and the ends would otherwise have its tables read again for every word.
+    const std::uint32_t* first = first_.data();
+    const std::uint32_t* bounds = bounds_.data();
+    const int shift = tableShift_;
+    return EachWord(random, [=](std::uint32_t position, std::uint32_t word) {
+        std::uint32_t c = first[word >> shift];
+        c += bounds[c] < word;
+        while (bounds[c] < word) ++c;
+        const std::uint32_t at = ends[c];
+        if (Planned && at == room[c]) return false;
+        ends[c] = at + 1;
+        keys[at] = (std::uint64_t{word} << 32) | position;
         return true;
     });
 }
