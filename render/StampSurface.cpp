@@ -31,7 +31,13 @@ constexpr int kMaxMaskPixels = 1 << 18;
 
 std::size_t StampSurface::KeyHash::operator()(const Key& k) const {
     std::uint64_t h = 1469598103934665603ull;
-    for (int v : k) h = (h ^ static_cast<std::uint32_t>(v)) * 1099511628211ull;
+    auto add = [&](int v) { h = (h ^ static_cast<std::uint32_t>(v)) * 1099511628211ull; };
+    add(k.shape);
+    add(static_cast<int>(k.penKind));
+    add(k.penWidth);
+    add(k.brush ? 1 : 0);
+    add(k.corners);
+    for (int v : k.geometry) add(v);
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
@@ -148,12 +154,12 @@ void StampSurface::Fill(int x0, int y0, int x1, int y1, std::uint32_t pixel) {
 // ---- shapes -------------------------------------------------------------------------------
 
 StampSurface::Key StampSurface::ShapeKey(Shape shape, bool brush) const {
-    Key k{};
     const PenInfo& pen = pens_[static_cast<std::size_t>(pen_)];
-    k[0] = shape;
-    k[1] = static_cast<int>(pen.kind);
-    k[2] = pen.width;
-    k[3] = brush ? 1 : 0;
+    Key k{};
+    k.shape = shape;
+    k.penKind = pen.kind;
+    k.penWidth = pen.width;
+    k.brush = brush;
     return k;
 }
 
@@ -285,8 +291,8 @@ const StampSurface::Mask& StampSurface::LineMaskOf(LatticePoint from, LatticePoi
             known.kind == pen.kind)
             return *known.mask;
     Key key = ShapeKey(kLine, false);
-    key[4] = dx;
-    key[5] = dy;
+    key.geometry[0] = dx;
+    key.geometry[1] = dy;
     const Mask* mask = &MaskOf(key, a, QRect(a, b).normalized(), [&](Surface& s) {
         s.MoveTo(from.x, from.y);
         s.LineTo(to.x, to.y);
@@ -454,8 +460,8 @@ void StampSurface::BoxShape(Shape shape, int left, int top, int right, int botto
     const int reach = Reach();
     if (!r.adjusted(-reach, -reach, reach, reach).intersects(clip_)) return;
     Key key = ShapeKey(shape, true);
-    key[4] = w;
-    key[5] = h;
+    key.geometry[0] = w;
+    key.geometry[1] = h;
     if (Stamp(MaskOf(key, r.topLeft(), r, draw), r.topLeft())) return;
     SyncReference();
     draw(reference_);
@@ -510,9 +516,8 @@ void StampSurface::Polygon(const LatticePoint* points, std::size_t count) {
             }
         if (!mask) {
             Key key = ShapeKey(kPolygon, true);
-            key[3] = static_cast<int>(count);
-            for (std::size_t i = 0; i + 2 < 2 * count; ++i) key[4 + i] = corners[i];
-            key[15] = pen.width;
+            key.corners = static_cast<int>(count);
+            key.geometry = corners;
             const QRect extent(QPoint(left, top), QPoint(right, bottom));
             mask = &MaskOf(key, anchor, extent, [&](Surface& s) { s.Polygon(points, count); });
             polygonMasks_[polygonMasksNext_] = {count, pen.kind, pen.width, corners, mask};

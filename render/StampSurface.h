@@ -87,9 +87,22 @@ class StampSurface final : public Surface {
     // them in arrays of this size on its stack.
     static constexpr std::size_t kMaxSpans = 8;
     enum Shape : int { kLine, kRect, kEllipse, kPolygon };
-    // A shape: what it is, its pen (kind, logical width) and its device geometry relative
-    // to its anchor pixel.
-    using Key = std::array<int, 16>;
+    // Polygons with more corners than this are drawn through QPainter.
+    static constexpr std::size_t kMaxCorners = 6;
+    // A shape: what it is, its pen, whether the brush fills it, and its device geometry
+    // relative to its anchor pixel.
+    struct Key {
+        // Value-initialised (Key{}), so what a shape does not use is 0.
+        Shape shape;
+        PenKind penKind;
+        int penWidth;
+        bool brush;
+        int corners;  // a polygon's
+        // A line's step (dx, dy), a box's width and height, or a polygon's corners after the
+        // first, relative to it (x, y pairs).
+        std::array<int, 2 * (kMaxCorners - 1)> geometry;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
     struct KeyHash {
         std::size_t operator()(const Key& k) const;
     };
@@ -178,8 +191,13 @@ class StampSurface final : public Surface {
     Rgb bk_ = kWhite;
     BkMode bkMode_ = BkMode::Opaque;
     LatticePoint current_{};
+    // Every mask drawn so far, by its key. A picture draws the same few shapes millions of
+    // times, so three small rings of the last masks used are asked first, each cheaper than
+    // the next step: lines by pen and step (lineMasks_) and polygons by corners
+    // (polygonMasks_) before any key is built, then any shape by its key (recent_) before the
+    // key is hashed here. A miss in a ring costs a few comparisons.
     std::unordered_map<Key, std::unique_ptr<Mask>, KeyHash> masks_;
-    // The last shapes used, looked at before the table (a picture alternates between few).
+    // The last shapes used, by key (a picture alternates between few).
     std::array<std::pair<Key, const Mask*>, 4> recent_{};
     std::size_t recentNext_ = 0;
     // The last line shapes by pen shape and step, looked at before any key is built.
@@ -189,8 +207,6 @@ class StampSurface final : public Surface {
         const Mask* mask;
     };
     std::array<LineMask, 4> lineMasks_{};
-    // Polygons with more corners than this are drawn through QPainter.
-    static constexpr std::size_t kMaxCorners = 6;
     // The last polygon shapes by corner count, pen shape and corners relative to the first.
     struct PolygonMask {
         std::size_t count;
