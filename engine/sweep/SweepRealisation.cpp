@@ -278,9 +278,12 @@ std::uint64_t SweepRealisation::BytesNeeded(const SweepLattice& lattice) {
     const auto elements = static_cast<std::uint64_t>(lattice.Elements());
     const auto points = static_cast<std::uint64_t>(lattice.Points());
     const std::uint64_t word = sizeof(std::uint32_t);
-    // The keys have room for up to 1/8 more than the elements; the undo log holds two words
-    // per parent word written in one chunk, about 1/64 of the elements.
-    return (elements + elements / 8 + 1) * sizeof(std::uint64_t) + points * word +
+    // The keys have room for up to maxExtra more than the elements (the default tuning's, as
+    // the sweep runs); the undo log holds two words per parent word written in one chunk,
+    // about 1/64 of the elements.
+    const auto extra =
+        static_cast<std::uint64_t>(static_cast<double>(elements) * SweepTuning{}.maxExtra);
+    return (elements + extra + 1) * sizeof(std::uint64_t) + points * word +
            (elements >> kFineBits) * 4 * word + kBlock * sizeof(std::uint32_t);
 }
 
