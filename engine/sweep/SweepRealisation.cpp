@@ -242,7 +242,8 @@ SweepRealisation::SweepRealisation(const SweepLattice& lattice,
     // A chunk's number of elements is binomial.
     const auto elements = static_cast<std::uint64_t>(lattice.Elements());
     const auto openable = static_cast<double>(lattice.Openable());
-    const double most = static_cast<double>(elements) * (1.0 + tuning.maxExtra);
+    const double extra = tuning.maxExtra < 0 ? MaxExtra(lattice) : tuning.maxExtra;
+    const double most = static_cast<double>(elements) * (1.0 + extra);
     double start = 0;
     std::uint64_t from = 0;
     for (const std::uint32_t b : bounds_) {
@@ -274,15 +275,29 @@ bool SweepRealisation::Signed(const SweepLattice& lattice) {
     return lattice.Points() < (std::int64_t{1} << 27);
 }
 
+double SweepRealisation::MaxExtra(const SweepLattice& lattice) {
+    // A small lattice's chunks hold few elements each, so their margins are wide next to them
+    // and would rarely fit in 1/8: the keys would be counted before they are placed, drawing
+    // every word twice. Up to 2^18 elements (keys of 2 MiB at most) the margins may take what
+    // the keys, the forest and the undo log leave of 15.5 bytes per element: 40 % more keys
+    // on sites, 57 % to 74 % on bonds, whose points are fewer than their elements.
+    constexpr double kLarge = 0.125;
+    const auto elements = static_cast<double>(lattice.Elements());
+    if (lattice.Elements() <= 0 || lattice.Elements() > (std::int64_t{1} << 18)) return kLarge;
+    const double points = static_cast<double>(lattice.Points());
+    const double left = 15.5 - 8.0 - 4.0 * points / elements - 0.25;
+    return std::max(kLarge, left / 8.0);
+}
+
 std::uint64_t SweepRealisation::BytesNeeded(const SweepLattice& lattice) {
     const auto elements = static_cast<std::uint64_t>(lattice.Elements());
     const auto points = static_cast<std::uint64_t>(lattice.Points());
     const std::uint64_t word = sizeof(std::uint32_t);
-    // The keys have room for up to maxExtra more than the elements (the default tuning's, as
-    // the sweep runs); the undo log holds two words per parent word written in one chunk,
-    // about 1/64 of the elements.
+    // The keys have room for up to the default tuning's share more than the elements (as the
+    // sweep runs, see MaxExtra); the undo log holds two words per parent word written in one
+    // chunk, about 1/64 of the elements.
     const auto extra =
-        static_cast<std::uint64_t>(static_cast<double>(elements) * SweepTuning{}.maxExtra);
+        static_cast<std::uint64_t>(static_cast<double>(elements) * MaxExtra(lattice));
     return (elements + extra + 1) * sizeof(std::uint64_t) + points * word +
            (elements >> kFineBits) * 4 * word + kBlock * sizeof(std::uint32_t);
 }
