@@ -666,34 +666,6 @@ Please export as an image (PNG or another type).</translation>
         <translation>Cancelled.</translation>
     </message>
     <message>
-        <source>確率</source>
-        <translation>Probability</translation>
-    </message>
-    <message>
-        <source>上下</source>
-        <translation>Top-bottom</translation>
-    </message>
-    <message>
-        <source>左右</source>
-        <translation>Left-right</translation>
-    </message>
-    <message>
-        <source>いずれか</source>
-        <translation>Either</translation>
-    </message>
-    <message>
-        <source>両方</source>
-        <translation>Both</translation>
-    </message>
-    <message>
-        <source>最大クラスターの割合と平均クラスターサイズ</source>
-        <translation>Largest cluster&apos;s share and mean cluster size</translation>
-    </message>
-    <message>
-        <source>平均サイズ</source>
-        <translation>Mean size</translation>
-    </message>
-    <message>
         <source>表をCSVで保存</source>
         <translation>Save table as CSV</translation>
     </message>
@@ -706,10 +678,6 @@ Please export as an image (PNG or another type).</translation>
         <translation>Save graphs as image</translation>
     </message>
     <message>
-        <source>閾値 %1</source>
-        <translation>threshold %1</translation>
-    </message>
-    <message>
         <source>ボンド パーコレーション</source>
         <translation>Bond percolation</translation>
     </message>
@@ -720,10 +688,6 @@ Please export as an image (PNG or another type).</translation>
     <message>
         <source>閾値（上下の最初の連結）%1&#x3000;95 %区間 %2 〜 %3&#x3000;標準偏差 %4&#x3000;ランダムネス %5&#x3000;%6 秒</source>
         <translation>Threshold (first top-bottom connection) %1   95 % interval %2 to %3   standard deviation %4   seed %5   %6 s</translation>
-    </message>
-    <message>
-        <source>貫通確率</source>
-        <translation>Spanning probability</translation>
     </message>
     <message>
         <source>ランダムネスを固定(&amp;F)</source>
@@ -758,10 +722,6 @@ Please export as an image (PNG or another type).</translation>
         <translation>Puts in the seed %1 of the result shown</translation>
     </message>
     <message>
-        <source>95 %区間 %1〜%2</source>
-        <translation>95 % interval %1 to %2</translation>
-    </message>
-    <message>
         <source>開いた端(&amp;O)</source>
         <translation>&amp;Open edges</translation>
     </message>
@@ -792,22 +752,6 @@ Please export as an image (PNG or another type).</translation>
     <message>
         <source>閾値（最初の一周、いずれかの向き）%1&#x3000;95 %区間 %2 〜 %3&#x3000;標準偏差 %4&#x3000;ランダムネス %5&#x3000;%6 秒</source>
         <translation>Threshold (first wrapping, either way) %1   95 % interval %2 to %3   standard deviation %4   seed %5   %6 s</translation>
-    </message>
-    <message>
-        <source>一周する確率</source>
-        <translation>Wrapping probability</translation>
-    </message>
-    <message>
-        <source>横</source>
-        <translation>Horizontal</translation>
-    </message>
-    <message>
-        <source>縦</source>
-        <translation>Vertical</translation>
-    </message>
-    <message>
-        <source>一方のみ</source>
-        <translation>One way only</translation>
     </message>
     <message>
         <source>スイープ</source>
@@ -1218,6 +1162,65 @@ Please export at a given size.</translation>
     <message>
         <source>PDF ファイル %1 枚に印刷しました：%2 ほか</source>
         <translation>Printed to %1 PDF files: %2 and others</translation>
+    </message>
+</context>
+<context>
+    <name>zorvi::StatisticsCharts</name>
+    <message>
+        <source>確率</source>
+        <translation>Probability</translation>
+    </message>
+    <message>
+        <source>上下</source>
+        <translation>Top-bottom</translation>
+    </message>
+    <message>
+        <source>左右</source>
+        <translation>Left-right</translation>
+    </message>
+    <message>
+        <source>いずれか</source>
+        <translation>Either</translation>
+    </message>
+    <message>
+        <source>両方</source>
+        <translation>Both</translation>
+    </message>
+    <message>
+        <source>最大クラスターの割合と平均クラスターサイズ</source>
+        <translation>Largest cluster&apos;s share and mean cluster size</translation>
+    </message>
+    <message>
+        <source>平均サイズ</source>
+        <translation>Mean size</translation>
+    </message>
+    <message>
+        <source>閾値 %1</source>
+        <translation>threshold %1</translation>
+    </message>
+    <message>
+        <source>貫通確率</source>
+        <translation>Spanning probability</translation>
+    </message>
+    <message>
+        <source>95 %区間 %1〜%2</source>
+        <translation>95 % interval %1 to %2</translation>
+    </message>
+    <message>
+        <source>一周する確率</source>
+        <translation>Wrapping probability</translation>
+    </message>
+    <message>
+        <source>横</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>縦</source>
+        <translation>Vertical</translation>
+    </message>
+    <message>
+        <source>一方のみ</source>
+        <translation>One way only</translation>
     </message>
 </context>
 </TS>

@@ -11,9 +11,7 @@
 #include "engine/system/ProfileSetting.h"
 
 class QButtonGroup;
-class QChart;
 class QCheckBox;
-class QChartView;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -25,6 +23,7 @@ class QSpinBox;
 namespace zorvi {
 
 class CThresholdPane;
+class StatisticsCharts;
 class SettingsStore;
 struct SimulationParameters;
 
@@ -116,10 +115,7 @@ class CStatisticsWindow : public QWidget, private SweepObserver {
     QPushButton* saveChart_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* summary_ = nullptr;
-    QWidget* charts_ = nullptr;
-    QLabel* caption_ = nullptr;  // the settings of the result shown, above its charts
-    QChartView* spanView_ = nullptr;
-    QChartView* sizeView_ = nullptr;
+    StatisticsCharts* charts_ = nullptr;
     CThresholdPane* threshold_ = nullptr;
 
     PercolationSweep::Status status_ = PercolationSweep::Status::Done;
