@@ -172,6 +172,20 @@ class MainWindowTest : public QObject {
             View().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB888);
         QVERIFY(shown == OverviewAsReduced());
     }
+    // N = 1000 in fixed-unit mode at unit length 3 with a 4 MiB budget: a virtual picture of
+    // 3005 x 3005 pixels in an 800 x 600 window, after Ctrl+N.
+    void StartVirtualPicture() {
+        SetBudget(4);
+        Start();
+        Frame().resize(800, 600);
+        ApplyView(ViewSettings::kViewMode, 1);
+        ApplyView(ViewSettings::kUnitLength, 3);
+        SetSize(1000);
+        Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+        QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(View().ShowsVirtualPicture() && !View().RebuildPending());
+    }
     void SetBudget(int mib) {
         QSettings s(SettingsFile(), QSettings::IniFormat);
         s.setValue(QStringLiteral("Settings/PictureMemoryMiB"), mib);
@@ -581,16 +595,8 @@ class MainWindowTest : public QObject {
     // once while cached) that show exactly the full picture's pixels, and Ctrl + wheel or
     // Ctrl + "+" / "-" zoom about the point under the cursor.
     void virtualPictureScrollsAndZoomsInFixedUnitMode() {
-        SetBudget(4);
-        Start();
-        Frame().resize(800, 600);
-        ApplyView(ViewSettings::kViewMode, 1);
-        ApplyView(ViewSettings::kUnitLength, 3);
-        SetSize(1000);
-        Frame().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
-        QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
-        QTRY_VERIFY(View().ShowsVirtualPicture() && !View().RebuildPending());
+        StartVirtualPicture();
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(View().Geometry().W, 3005);
         QCOMPARE(View().horizontalScrollBar()->maximum(), 3005 - View().viewport()->width());
         View().horizontalScrollBar()->setValue(700);
@@ -656,16 +662,8 @@ class MainWindowTest : public QObject {
     // a tile arrives, tiles the view has scrolled away from are dropped before they are drawn,
     // and a tile of the picture before a zoom is not shown in the new one.
     void virtualTilesArriveFromTheWorkers() {
-        SetBudget(4);
-        Start();
-        Frame().resize(800, 600);
-        ApplyView(ViewSettings::kViewMode, 1);
-        ApplyView(ViewSettings::kUnitLength, 3);
-        SetSize(1000);
-        Frame().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
-        QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
-        QTRY_VERIFY(View().ShowsVirtualPicture() && !View().RebuildPending());
+        StartVirtualPicture();
+        if (QTest::currentTestFailed()) return;
         View().viewport()->repaint();
         QTRY_VERIFY(View().TilesDrawn() > 0 && View().TilesPending() == 0);  // the first screen
         QApplication::processEvents();
