@@ -112,7 +112,7 @@ class Forest {
     // From here on every parent word written is recorded, so that Undo can go back to this
     // point.
     void Record() {
-        log_.clear();
+        logged_ = 0;
         recording_ = true;
         saved_ = Tally{clusters_, squares_, largest_, occupied_, spanTb_, spanLr_};
     }
@@ -120,8 +120,8 @@ class Forest {
     // Back to the state at Record(): the writes are undone last first, then the sites opened
     // since (the elements of [key, end)) are closed again.
     void Undo(const std::uint64_t* key, const std::uint64_t* end) {
-        for (std::size_t k = log_.size(); k > 0; k -= 2) parent_[log_[k - 2]] = log_[k - 1];
-        log_.clear();
+        for (std::size_t k = logged_; k > 0; k -= 2) parent_[log_[k - 2]] = log_[k - 1];
+        logged_ = 0;
         if (!lattice_.Bonds())
             for (; key < end; ++key) parent_[static_cast<std::uint32_t>(*key)] = kClosed;
         clusters_ = saved_.clusters;
@@ -171,7 +171,7 @@ class Forest {
         W r = i;
         for (W p = parent_[r]; Linked(p); p = parent_[r]) r = p;
         for (W p = parent_[i]; p != r && Linked(p); p = parent_[i]) {
-            if (recording_) log_.insert(log_.end(), {i, p});
+            if (recording_) Log(i, p);
             parent_[i] = r;
             i = p;
         }
@@ -186,7 +186,10 @@ class Forest {
         const bool swap = sa < sb;
         const W big = swap ? b : a, small = swap ? a : b;
         const auto edges = static_cast<std::uint8_t>((ia | ib) & 15u);
-        if (recording_) log_.insert(log_.end(), {a, parent_[a], b, parent_[b]});
+        if (recording_) {
+            Log(a, parent_[a]);
+            Log(b, parent_[b]);
+        }
         parent_[small] = big;
         parent_[big] = Root(sa + sb, edges);
         squares_ += 2 * sa * sb;
@@ -195,6 +198,16 @@ class Forest {
         NoteSpanning(edges);
         return big;
     }
+
+    [[gnu::always_inline]] void Log(W point, W word) {
+        if (logged_ + 2 > log_.size()) [[unlikely]]
+            Grow();
+        W* at = log_.data() + logged_;
+        at[0] = point;
+        at[1] = word;
+        logged_ += 2;
+    }
+    [[gnu::noinline]] void Grow() { log_.resize(std::max<std::size_t>(2 * log_.size(), 64)); }
 
     void NoteSpanning(std::uint8_t edges) {
         constexpr std::uint8_t kTb = SweepLattice::kBottom | SweepLattice::kTop;
@@ -210,7 +223,11 @@ class Forest {
 
     W* parent_;
     const SweepLattice& lattice_;
-    std::vector<W>& log_;  // the recorded writes: a point and its old word each
+    // The recorded writes, a point and its old word each: the first logged_ words of log_, kept
+    // at its full size so that a write is recorded with a store and a test rather than the
+    // vector's insertion.
+    std::vector<W>& log_;
+    std::size_t logged_ = 0;
     // The number of points, the least word a root holds when W is unsigned. Not a W, so that
     // writes through parent_ cannot alias it.
     std::uint64_t base_;
@@ -312,9 +329,9 @@ bool SweepRealisation::Allocate() {
     const std::size_t logWords = static_cast<std::size_t>(lattice_.Elements() >> kFineBits) * 4;
     try {
         if (offset_)
-            unsignedLog_.reserve(logWords);
+            unsignedLog_.resize(logWords);
         else
-            signedLog_.reserve(logWords);
+            signedLog_.resize(logWords);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -352,6 +369,9 @@ template <typename F>
 bool SweepRealisation::EachWord(RandomSource& random, F&& f) const {
     const auto count = static_cast<std::uint32_t>(lattice_.Elements());
     const bool holes = lattice_.HasHoles();
+    // A copy of its own: what f holds could otherwise be written by f's stores (an int it
+    // holds aliases the unsigned words it writes), and so read again for every word.
+    std::decay_t<F> each(f);
     std::uint32_t words[kBlock];
     for (std::uint32_t i = 0; i < count; i += kBlock) {
         const std::uint32_t m = std::min<std::uint32_t>(kBlock, count - i);
@@ -359,10 +379,10 @@ bool SweepRealisation::EachWord(RandomSource& random, F&& f) const {
         // Apart, so that the loop without holes tests nothing besides the words.
         if (holes) {
             for (std::uint32_t k = 0; k < m; ++k)
-                if (!lattice_.IsHole(i + k) && !f(i + k, words[k])) return false;
+                if (!lattice_.IsHole(i + k) && !each(i + k, words[k])) return false;
         } else {
             for (std::uint32_t k = 0; k < m; ++k)
-                if (!f(i + k, words[k])) return false;
+                if (!each(i + k, words[k])) return false;
         }
     }
     return true;
