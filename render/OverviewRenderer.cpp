@@ -121,7 +121,9 @@ class BandWorker {
         if (recolouring_) deltas_.emplace(*recolouring_);
     }
 
-    bool Run(QImage& out, int t0, int t1, StatusReporter* status, const std::atomic<bool>& failed) {
+    // Stops early (false) once failed or *cancel is set.
+    bool Run(QImage& out, int t0, int t1, StatusReporter* status, const std::atomic<bool>& failed,
+             const std::atomic<bool>* cancel) {
         margin_ = PictureRenderer::PartMargin(g_);
         across_ = SpanOf(columns_, cells_.left(), cells_.right() + 1, margin_, g_.W);
         const Span down = SpanOf(rows_, t0, t1, margin_, g_.H);
@@ -139,7 +141,7 @@ class BandWorker {
         std::int64_t rowsDone = 0;
         if (status) status->ResetProgress();
         for (int t = t0; t < t1; ++t) {
-            if (failed) return false;
+            if (failed || (cancel && *cancel)) return false;
             std::fill(acc.begin(), acc.end(), 0u);
             std::fill(added.begin(), added.end(), 0u);
             for (std::int32_t k = rows_.first[static_cast<std::size_t>(t)];
@@ -147,6 +149,7 @@ class BandWorker {
                 const int s = rows_.sources[static_cast<std::size_t>(k)];
                 const std::uint32_t w = rows_.weights[static_cast<std::size_t>(k)];
                 if (s >= bandEnd_) {
+                    if (cancel && *cancel) return false;
                     DrawBand(s);
                     if (status)
                         for (int r = bandTop_; r < bandEnd_; ++r, ++rowsDone)
@@ -280,7 +283,8 @@ QRect OverviewRenderer::CellsOver(QRect picture, const LatticeGeometry& geometry
 
 bool OverviewRenderer::Render(const CZorviDoc& doc, const ViewSettings& settings,
                               const LatticeGeometry& geometry, QImage& out, QRect cells,
-                              const Recolouring* recolouring, StatusReporter* status, int threads) {
+                              const Recolouring* recolouring, StatusReporter* status, int threads,
+                              const std::atomic<bool>* cancel) {
     if (!doc.HasPicture() || out.isNull() || out.format() != QImage::Format_RGB888 ||
         geometry.W <= 0 || geometry.H <= 0)
         return false;
@@ -319,7 +323,8 @@ bool OverviewRenderer::Render(const CZorviDoc& doc, const ViewSettings& settings
             try {
                 BandWorker worker(doc, settings, geometry, colours, columns, rows, cells,
                                   recolouring);
-                if (!worker.Run(out, rowOf(k), rowOf(k + 1), reporter, failed)) failed = true;
+                if (!worker.Run(out, rowOf(k), rowOf(k + 1), reporter, failed, cancel))
+                    failed = true;
             } catch (const std::bad_alloc&) {
                 failed = true;
             }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -38,10 +39,12 @@ class OverviewRenderer {
     // that picture's size computation. Only the picture's rows and columns under `cells` are
     // drawn. Bands go to up to `threads` threads (0: one per core); progress goes to status
     // from the calling thread. false when the document has no picture, the recolouring cannot
-    // be done exactly, or memory is short (out may then be partly written).
+    // be done exactly, memory is short, or *cancel was set meanwhile (from any thread: every
+    // thread stops before its next band or target row; out may then be partly written).
     static bool Render(const CZorviDoc& doc, const ViewSettings& settings,
                        const LatticeGeometry& geometry, QImage& out, QRect cells,
-                       const Recolouring* recolouring, StatusReporter* status, int threads = 0);
+                       const Recolouring* recolouring, StatusReporter* status, int threads = 0,
+                       const std::atomic<bool>* cancel = nullptr);
 
     // The unit length an overview of the lattice is drawn at. A larger one only costs time and
     // memory once the picture is far larger than the window. On the triangular lattice it is

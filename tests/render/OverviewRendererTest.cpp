@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <atomic>
 #include <string>
 
 #include "AreaAverage.h"
@@ -132,7 +133,7 @@ TEST(OverviewRenderer, CellsAloneMatchTheWhole) {
     EXPECT_TRUE(OverviewRenderer::CellsOver(QRect(-50, -50, 10, 10), g, target).isEmpty());
 }
 
-TEST(OverviewRenderer, RefusedWhenMemoryIsShortOrWithoutAPicture) {
+TEST(OverviewRenderer, RefusedWhenMemoryIsShortCancelledOrWithoutAPicture) {
     TestDoc doc(kSquare, Percolation::Bond, 1000, 0.5);
     ViewSettings v;
     LatticeGeometry g;
@@ -142,6 +143,11 @@ TEST(OverviewRenderer, RefusedWhenMemoryIsShortOrWithoutAPicture) {
         const MemoryOverride tight(1 << 20);
         EXPECT_FALSE(OverviewRenderer::Render(*doc, v, g, out, out.rect(), nullptr, nullptr));
     }
+    // Cancelled: every thread stops before it draws a band, so nothing is written.
+    const std::atomic<bool> cancel{true};
+    EXPECT_FALSE(
+        OverviewRenderer::Render(*doc, v, g, out, out.rect(), nullptr, nullptr, 2, &cancel));
+    EXPECT_EQ(out, Blank({100, 100}));
     doc->ready = false;
     EXPECT_FALSE(OverviewRenderer::Render(*doc, v, g, out, out.rect(), nullptr, nullptr));
 }
