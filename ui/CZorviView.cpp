@@ -11,9 +11,6 @@
 #include <QStyle>
 #include <QWheelEvent>
 #include <algorithm>
-#include <climits>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 #include "CZorviStatusBar.h"
@@ -21,12 +18,8 @@
 #include "engine/document/ChangeFlags.h"
 #include "engine/system/MemoryProbe.h"
 #include "engine/system/SettingsStore.h"
-#include "render/ColourScheme.h"
 #include "render/ElementLocator.h"
-#include "render/ImageReducer.h"
 #include "render/LatticePainter.h"
-#include "render/OverviewRenderer.h"
-#include "render/PictureRecolourer.h"
 #include "render/PictureRenderer.h"
 #include "render/QPainterSurface.h"
 #include "render/ValueFont.h"
@@ -40,11 +33,9 @@ namespace {
 const char* kBudgetSetting = "PictureMemoryMiB";
 constexpr std::int32_t kDefaultBudgetMiB = 1024;
 
-// The side of the virtual picture's tiles and how many are kept.
+// The side of a tile the workers draw, for the memory a refusal names.
 constexpr int kTileSide = 512;
 constexpr std::size_t kTilesKept = 48;
-// What a tile shows until it is drawn.
-const QColor kPlaceholder(232, 232, 232);
 
 // How long the window's size must rest before fit mode reduces the picture to it anew.
 constexpr int kResizeRestMs = 150;
@@ -58,6 +49,7 @@ constexpr int kMaxUnitLength = 100;
 // Walks over more elements than this may take longer than a moment: the wait cursor shows.
 constexpr std::int64_t kQuickWalk = 2'000'000;
 
+// The wait cursor while work runs on the window's thread, for the scope it is made in.
 class WaitCursor {
   public:
     explicit WaitCursor(bool on) : on_(on) {
@@ -81,13 +73,7 @@ CZorviView::CZorviView(CZorviDoc& doc, SettingsStore& store, CZorviStatusBar* st
       doc_(doc),
       store_(store),
       status_(status),
-      tileRenderer_([this](std::uint64_t generation, TileRenderer::Key key, QImage tile) {
-          // On a worker: the tile goes to the window's thread.
-          QMetaObject::invokeMethod(
-              this,
-              [this, generation, key, tile = std::move(tile)] { OnTile(generation, key, tile); },
-              Qt::QueuedConnection);
-      }),
+      picture_(doc, status),
       walker_([this](ClusterWalker::Result result) {
           // On the worker: the answer goes to the window's thread.
           QMetaObject::invokeMethod(
@@ -103,6 +89,9 @@ CZorviView::CZorviView(CZorviDoc& doc, SettingsStore& store, CZorviStatusBar* st
     fitTimer_.setSingleShot(true);
     fitTimer_.setInterval(kResizeRestMs);
     connect(&fitTimer_, &QTimer::timeout, viewport(), [this] { viewport()->update(); });
+    connect(&picture_, &ViewPicture::tileArrived, viewport(), [this](QRect picture) {
+        viewport()->update(picture.translated(-ViewToPicture({0, 0})));
+    });
     SetUpScrolling();
 }
 
@@ -139,17 +128,19 @@ void CZorviView::OnUpdate(bool fromView) {
     SetUpScrolling();
     // An overview belongs to fit mode and tiles to fixed-unit mode: a switch rebuilds them,
     // and so does a switch after a refused picture (fixed-unit mode may draw its tiles).
-    if (!fromView || held_ != Held::Full) {
-        rebuild_ = true;
-        ScheduleRebuild();
-    }
+    if (!fromView || picture_.Kind() != ViewPicture::Held::Full) MarkRebuild();
     viewport()->update();
 }
 
 void CZorviView::InvalidatePicture() {
-    rebuild_ = true;
-    ScheduleRebuild();
+    MarkRebuild();
     viewport()->update();
+}
+
+void CZorviView::MarkRebuild() {
+    rebuild_ = true;
+    picture_.Outdate();
+    ScheduleRebuild();
 }
 
 void CZorviView::SetUpScrolling() {
@@ -186,7 +177,7 @@ void CZorviView::resizeEvent(QResizeEvent* event) {
         verticalScrollBar()->setValue(zoomCentre_.y() - viewport()->height() / 2);
     }
     // Reducing a large picture takes a good part of a second: not at every step of a drag.
-    if (settings_.View() == ViewMode::Fit && !fitted_.isNull()) fitTimer_.start();
+    if (settings_.View() == ViewMode::Fit && !picture_.FittedSize().isEmpty()) fitTimer_.start();
 }
 
 void CZorviView::scrollContentsBy(int, int) {
@@ -215,62 +206,31 @@ std::uint64_t CZorviView::PictureBudgetBytes() const {
 
 bool CZorviView::RebuildIfNeeded() {
     if (!rebuild_ || printing_ || !doc_.HasPicture()) return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    tileRenderer_.Stop();
+    const WaitCursor wait(true);
     UpdateEmphasis();
-    cache_ = QImage();  // the old picture goes before the new one is allocated
-    fitted_ = QImage();
-    plain_ = QImage();
-    faded_ = QImage();
-    copyUnit_ = 0;
-    tiles_.clear();
-    held_ = Held::None;
     LatticePainter::ComputeGeometry(geometry_, doc_, settings_);
     const std::uint64_t budget = PictureBudgetBytes();
-    QImage picture;
-    if (PictureRenderer::ImageBytes(geometry_.W, geometry_.H) <= budget) {
-        picture = PictureRenderer::Render(doc_, settings_, geometry_, status_);
-        if (!picture.isNull()) held_ = Held::Full;
-    } else if (settings_.View() == ViewMode::FixedUnit) {
-        // Fixed-unit mode: the tiles each paint shows are drawn on the workers.
-        held_ = Held::Virtual;
-        StartTiles();
-    } else {
-        // Fit mode: the overview, drawn band by band and reduced to the window as it goes. A
-        // copy takes the picture at the largest unit length that fits, drawn when asked for.
-        LatticeGeometry reduced;
-        for (int unit = settings_.UnitLength() - 1; unit >= kMinUnitLength; --unit) {
-            ViewSettings smaller = settings_;
-            smaller.Set(ViewSettings::kUnitLength, unit);
-            LatticePainter::ComputeGeometry(reduced, doc_, smaller);
-            if (PictureRenderer::ImageBytes(reduced.W, reduced.H) > budget) continue;
-            copyUnit_ = unit;
-            break;
-        }
-        if (BuildOverview()) held_ = Held::Overview;
-    }
+    const ViewPicture::Held held = picture_.Build(settings_, geometry_, viewport()->size(), budget,
+                                                  inspector_.SelectionInfo());
     rebuild_ = false;
     ShowValueScale();
-    if (held_ == Held::None) {
-        copyUnit_ = 0;
+    if (held == ViewPicture::Held::None) {
         // Too large for the memory at hand: nothing is drawn, and no retry until the
         // document or the drawing settings change.
         ShowRefusal(budget);
-        QApplication::restoreOverrideCursor();
         SetUpScrolling();
         viewport()->update();
         return false;
     }
-    cache_ = std::move(picture);
     ++rebuildCount_;
     if (status_) {
-        if (held_ == Held::Overview)
-            status_->SetHeldMessage(tr("縮小画像を表示しています（単位長 %1）").arg(overviewUnit_));
+        if (held == ViewPicture::Held::Overview)
+            status_->SetHeldMessage(
+                tr("縮小画像を表示しています（単位長 %1）").arg(picture_.OverviewUnit()));
         else
             status_->SetStatusText(tr("描画データを転送中").toStdString());
     }
-    if (settings_.AutoSave() && held_ == Held::Full) AutoSavePicture();
-    QApplication::restoreOverrideCursor();
+    if (settings_.AutoSave() && held == ViewPicture::Held::Full) AutoSavePicture();
     SetUpScrolling();
     viewport()->update();
     return true;
@@ -279,11 +239,11 @@ bool CZorviView::RebuildIfNeeded() {
 void CZorviView::ShowValueScale() {
     if (!status_) return;
     bool grey = false;
-    if (held_ != Held::None && settings_.ShowProbability() != 0) {
+    if (picture_.Kind() != ViewPicture::Held::None && settings_.ShowProbability() != 0) {
         // The values are drawn as grey levels where no legible font keeps their texts apart:
         // asked of a surface like the picture's, with the geometry the picture was drawn with.
         ViewSettings drawn = settings_;
-        if (held_ == Held::Overview) drawn.Set(ViewSettings::kUnitLength, overviewUnit_);
+        if (ShowsOverview()) drawn.Set(ViewSettings::kUnitLength, picture_.OverviewUnit());
         LatticeGeometry g;
         LatticePainter::ComputeGeometry(g, doc_, drawn);
         QImage probe(1, 1, QImage::Format_RGB888);
@@ -296,79 +256,8 @@ void CZorviView::ShowValueScale() {
     status_->SetValueScale(grey);
 }
 
-bool CZorviView::BuildOverview() {
-    overviewUnit_ = std::min(settings_.UnitLength(),
-                             OverviewRenderer::UnitLength(LatticePainter::PictureKind(doc_)));
-    const ViewSettings drawn = OverviewSettings();
-    LatticePainter::ComputeGeometry(overviewGeometry_, doc_, drawn);
-    const QSize size = viewport()->size().expandedTo(QSize(1, 1));
-    if (!MemoryProbe::Fits(OverviewBytes())) return false;
-    plain_ = QImage(size, QImage::Format_RGB888);
-    if (plain_.isNull()) return false;
-    // Where a selection can be brought in by colours alone, the picture is drawn without it,
-    // faded as a whole in the same pass, and the selection's cells are drawn over the faded one.
-    const Emphasis::Mode mode = settings_.emphasis.mode;
-    const bool recolourable = settings_.Colours() != ColourMode::Random &&
-                              settings_.ShowProbability() == 0 && mode != Emphasis::Mode::Spanning;
-    ViewSettings base = drawn;
-    OverviewRenderer::Recolouring fade;
-    if (recolourable) {
-        base.emphasis = Emphasis{};
-        faded_ = QImage(size, QImage::Format_RGB888);
-        if (faded_.isNull()) return false;
-        fade.from = ColourScheme(drawn.Colours()).PassColours();
-        for (Rgb c : fade.from) fade.to.push_back(Emphasis::Faded(c));
-        fade.into = &faded_;
-    }
-    if (status_)
-        status_->SetStatusText(
-            PictureRenderer::DrawingStatusText(overviewGeometry_.W, overviewGeometry_.H));
-    if (!OverviewRenderer::Render(doc_, base, overviewGeometry_, plain_, plain_.rect(),
-                                  recolourable ? &fade : nullptr, status_,
-                                  PictureRenderer::Threads())) {
-        plain_ = QImage();
-        faded_ = QImage();
-        return false;
-    }
-    fitted_ = plain_;
-    if (recolourable && mode == Emphasis::Mode::Selected && !ShowSelectionInOverview()) {
-        plain_ = QImage();
-        faded_ = QImage();
-        fitted_ = QImage();
-        return false;
-    }
-    return true;
-}
-
-ViewSettings CZorviView::OverviewSettings() const {
-    ViewSettings drawn = settings_;
-    drawn.Set(ViewSettings::kUnitLength, overviewUnit_);
-    return drawn;
-}
-
-std::uint64_t CZorviView::OverviewBytes() const {
-    const QSize size = viewport()->size().expandedTo(QSize(1, 1));
-    return 3 * PictureRenderer::ImageBytes(size.width(), size.height()) +
-           OverviewRenderer::WorkingBytes(overviewGeometry_, PictureRenderer::Threads());
-}
-
-bool CZorviView::ShowSelectionInOverview() {
-    // The faded overview has every former selection faded already.
-    fitted_ = faded_.copy();
-    if (fitted_.isNull()) return false;
-    const LatticeGeometry& g = overviewGeometry_;
-    const QRect box = PictureBox(inspector_.SelectionInfo(), g, g.u() + g.d + 6);
-    const QRect cells = OverviewRenderer::CellsOver(box, g, fitted_.size());
-    return OverviewRenderer::Render(doc_, OverviewSettings(), g, fitted_, cells, nullptr, nullptr,
-                                    PictureRenderer::Threads());
-}
-
 QImage CZorviView::ReducedPicture() const {
-    if (held_ != Held::Overview || copyUnit_ <= 0) return {};
-    ViewSettings drawn = settings_;
-    drawn.Set(ViewSettings::kUnitLength, copyUnit_);
-    LatticeGeometry g;
-    return PictureRenderer::Render(doc_, drawn, g, status_);
+    return picture_.CopyPicture(settings_);
 }
 
 void CZorviView::ShowRefusal(std::uint64_t budget) {
@@ -379,7 +268,8 @@ void CZorviView::ShowRefusal(std::uint64_t budget) {
     if (settings_.View() == ViewMode::Fit &&
         PictureRenderer::ImageBytes(geometry_.W, geometry_.H) > budget) {
         // The overview needs a few window-sized images and its bands' buffers.
-        const std::uint64_t need = OverviewBytes(), room = MemoryProbe::BudgetBytes();
+        const std::uint64_t need = picture_.OverviewBytes(viewport()->size()),
+                            room = MemoryProbe::BudgetBytes();
         status_->SetHeldMessage(
             tr("メモリ不足：要 %1 MiB、可 %2 MiB").arg(mib(need)).arg(mib(room)),
             tr("メモリが足りないため縮小表示を描画できません。%1 MiB 必要ですが、使えるのは "
@@ -422,56 +312,12 @@ void CZorviView::paintEvent(QPaintEvent*) {
         ScheduleRebuild();
         return;
     }
+    // The overview is drawn again for a new size once it rests.
+    if (ShowsOverview() && picture_.FittedSize() != viewport()->size() && !fitTimer_.isActive())
+        MarkRebuild();
     QPainter painter(viewport());
-    if (held_ == Held::Virtual) {
-        PaintTiles(painter);
-        return;
-    }
-    if (held_ == Held::Overview) {
-        if (fitted_.size() != viewport()->size()) {
-            // Drawn again for the new size once it rests; until then the last one stretched.
-            if (!fitTimer_.isActive()) {
-                rebuild_ = true;
-                ScheduleRebuild();
-            }
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(viewport()->rect(), fitted_);
-            return;
-        }
-        painter.drawImage(QPoint(0, 0), fitted_);
-        return;
-    }
-    if (cache_.isNull()) return;
-    if (settings_.View() == ViewMode::Fit) {
-        if (fitTimer_.isActive() && !fitted_.isNull() && fittedFrom_ == cache_.cacheKey()) {
-            // While the window is being resized, the last copy stretched; the exact one
-            // follows when the size rests.
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(viewport()->rect(), fitted_);
-            return;
-        }
-        const QImage& fitted = FittedImage();
-        if (!fitted.isNull()) {
-            painter.drawImage(QPoint(0, 0), fitted);
-        } else {  // no memory for the window-sized copy
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(viewport()->rect(), cache_);
-        }
-    } else {
-        painter.drawImage(QPoint(-horizontalScrollBar()->value(), -verticalScrollBar()->value()),
-                          cache_);
-    }
-}
-
-const QImage& CZorviView::FittedImage() {
-    if (held_ == Held::Overview) return fitted_;
-    const QSize size = viewport()->size();
-    if (fitted_.size() != size || fittedFrom_ != cache_.cacheKey()) {
-        fitted_ = QImage();  // the old copy goes before the new one is made
-        fitted_ = ImageReducer::Reduce(cache_, size, PictureRenderer::Threads());
-        fittedFrom_ = cache_.cacheKey();
-    }
-    return fitted_;
+    picture_.Paint(painter, QRect(ViewToPicture({0, 0}), viewport()->size()),
+                   settings_.View() == ViewMode::Fit, fitTimer_.isActive());
 }
 
 QPoint CZorviView::ViewToPicture(QPoint viewPixel) const {
@@ -485,80 +331,6 @@ QPoint CZorviView::ViewToPicture(QPoint viewPixel) const {
                 scale(viewPixel.y(), geometry_.H, client.height())};
     }
     return viewPixel + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
-}
-
-void CZorviView::StartTiles() {
-    // The workers draw with copies of the settings, the geometry and the set of elements
-    // singled out, so that none of them changes under a tile; the lattice itself does not
-    // change until StopInspection has stopped them.
-    ViewSettings settings = settings_;
-    std::shared_ptr<const ElementSet> singled;
-    if (settings.emphasis.elements) {
-        singled = std::make_shared<const ElementSet>(*settings.emphasis.elements);
-        settings.emphasis.elements = singled.get();
-    }
-    tileGeneration_ = tileRenderer_.Start(
-        [doc = &doc_, settings, geometry = geometry_, singled](TileRenderer::Key key) {
-            const QRect rect(key.first * kTileSide, key.second * kTileSide, kTileSide, kTileSide);
-            return PictureRenderer::RenderRect(*doc, settings, geometry, rect, 1);
-        });
-}
-
-const QImage* CZorviView::CachedTile(TileRenderer::Key key) {
-    for (auto it = tiles_.begin(); it != tiles_.end(); ++it)
-        if (it->first == key) {
-            tiles_.splice(tiles_.end(), tiles_, it);  // the newest last
-            return &tiles_.back().second;
-        }
-    return nullptr;
-}
-
-void CZorviView::OnTile(std::uint64_t generation, TileRenderer::Key key, QImage tile) {
-    if (generation != tileGeneration_ || held_ != Held::Virtual || rebuild_) return;
-    for (const auto& kept : tiles_)
-        if (kept.first == key) return;
-    tiles_.emplace_back(key, std::move(tile));
-    ++tilesDrawn_;
-    if (tiles_.size() > kTilesKept) tiles_.pop_front();
-    const QRect shown(ViewToPicture({0, 0}), viewport()->size());
-    viewport()->update(QRect(key.first * kTileSide, key.second * kTileSide, kTileSide, kTileSide)
-                           .translated(-shown.topLeft()));
-}
-
-void CZorviView::PaintTiles(QPainter& painter) {
-    const QRect shown(ViewToPicture({0, 0}), viewport()->size());
-    const QRect visible = shown.intersected(QRect(0, 0, geometry_.W, geometry_.H));
-    std::vector<TileRenderer::Key> wanted;
-    if (!visible.isEmpty()) {
-        // The middle of the view first.
-        const QPoint middle = visible.center();
-        for (int row = visible.top() / kTileSide; row <= visible.bottom() / kTileSide; ++row)
-            for (int column = visible.left() / kTileSide; column <= visible.right() / kTileSide;
-                 ++column) {
-                const QRect rect(column * kTileSide, row * kTileSide, kTileSide, kTileSide);
-                const QRect at = rect.translated(-shown.topLeft());
-                const QImage* tile = CachedTile({column, row});
-                if (tile && !tile->isNull()) {
-                    painter.drawImage(at.topLeft(), *tile);
-                    continue;
-                }
-                if (!tile) wanted.emplace_back(column, row);
-                // Until the tile is drawn, its part of the picture shows a plain placeholder.
-                painter.fillRect(
-                    at.intersected(QRect(-shown.topLeft(), QSize(geometry_.W, geometry_.H))),
-                    kPlaceholder);
-            }
-        std::stable_sort(wanted.begin(), wanted.end(), [&](const auto& a, const auto& b) {
-            const auto distance = [&](const TileRenderer::Key& k) {
-                const QPoint c(k.first * kTileSide + kTileSide / 2,
-                               k.second * kTileSide + kTileSide / 2);
-                return (c - middle).manhattanLength();
-            };
-            return distance(a) < distance(b);
-        });
-    }
-    // Tiles waiting that the view no longer shows are dropped.
-    tileRenderer_.Want(std::move(wanted));
 }
 
 // ---- zoom ---------------------------------------------------------------------------------
@@ -583,24 +355,6 @@ void CZorviView::Zoom(int steps, QPoint anchor) {
     verticalScrollBar()->setValue(static_cast<int>(fy * geometry_.H) - anchor.y());
 }
 
-QRect CZorviView::PictureBox(const ClusterInfo& info, const LatticeGeometry& g, int margin) {
-    // The points of the box's corners and of their neighbours in both directions (the
-    // triangular and honeycomb lattices shift every other row or column), in picture pixels.
-    int left = INT_MAX, right = INT_MIN, bottom = INT_MAX, top = INT_MIN;
-    for (const int i : {info.minX, std::min(info.minX + 1, info.maxX),
-                        std::max(info.maxX - 1, info.minX), info.maxX})
-        for (const int j : {info.minY, std::min(info.minY + 1, info.maxY),
-                            std::max(info.maxY - 1, info.minY), info.maxY}) {
-            const LatticePoint p = g.Point(i, j);
-            left = std::min(left, p.x);
-            right = std::max(right, p.x);
-            bottom = std::min(bottom, p.y);
-            top = std::max(top, p.y);
-        }
-    return QRect(QPoint(left - margin, g.H - top - margin),
-                 QPoint(right + margin, g.H - bottom + margin));
-}
-
 int CZorviView::UnitLengthShowing(const ClusterInfo& info, QSize client, QPoint& centre) const {
     ViewSettings trial = settings_;
     LatticeGeometry g;
@@ -609,7 +363,7 @@ int CZorviView::UnitLengthShowing(const ClusterInfo& info, QSize client, QPoint&
         trial.Set(ViewSettings::kUnitLength, unit);
         LatticePainter::ComputeGeometry(g, doc_, trial);
         // Widened by half an element.
-        box = PictureBox(info, g, g.e() + 1);
+        box = ViewPicture::PictureBox(info, g, g.e() + 1);
         if (box.width() <= client.width() && box.height() <= client.height()) {
             centre = box.center();
             return unit;
@@ -678,7 +432,7 @@ QString CZorviView::AutoSavePath() const {
 void CZorviView::AutoSavePicture() {
     const QString path = AutoSavePath();
     if (path.isEmpty()) return;
-    saver_.Save(cache_, path);
+    if (const QImage* picture = picture_.Full()) saver_.Save(*picture, path);
 }
 
 void CZorviView::WaitForSaves() {
@@ -688,9 +442,8 @@ void CZorviView::WaitForSaves() {
         repaint();
         status_->repaint();
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait(true);
     saver_.Wait();
-    QApplication::restoreOverrideCursor();
 }
 
 // ---- clusters -----------------------------------------------------------------------------
@@ -836,62 +589,11 @@ void CZorviView::SelectionChanged(const ClusterInfo* before) {
 
 bool CZorviView::RecolourHeld(Emphasis::Mode old, const ClusterInfo* before) {
     if (rebuild_ || printing_ || !doc_.HasPicture()) return false;
-    if (held_ != Held::Full && held_ != Held::Overview) return false;
-    // Values are drawn in grey whatever is singled out.
-    if (settings_.ShowProbability() != 0) return true;
-    const Emphasis::Mode now = settings_.emphasis.mode;
-    const bool enter = old == Emphasis::Mode::None && now == Emphasis::Mode::Selected;
-    const bool move = old == Emphasis::Mode::Selected && now == Emphasis::Mode::Selected;
-    const bool leave = old == Emphasis::Mode::Selected && now == Emphasis::Mode::None;
-    if (!enter && !move && !leave) return false;  // the spanning clusters change everywhere
-    if (held_ == Held::Overview) {
-        // The overview keeps itself faded as a whole beside the plain one: a selection is the
-        // faded one with the selected cluster's cells drawn again.
-        if (faded_.isNull()) return false;
-        if (leave) {
-            fitted_ = plain_;
-            return true;
-        }
-        return ShowSelectionInOverview();
-    }
-    // Random colours are drawn anew with every part of a picture.
-    if (settings_.Colours() == ColourMode::Random || cache_.format() != QImage::Format_RGB888)
-        return false;
-
-    // The settings and geometry the held picture was drawn with.
-    const ViewSettings drawn = settings_;
-    const LatticeGeometry g = geometry_;
-    // Where a changed cluster's elements paint, drawn again; elsewhere only the colours change
-    // (all faded or none).
-    const int reach = g.u() + g.d + 6;
-    const QRect picture = cache_.rect();
-    std::vector<QRect> parts;
-    if (!leave) parts.push_back(PictureBox(inspector_.SelectionInfo(), g, reach) & picture);
-    if (before && before->HasBox()) parts.push_back(PictureBox(*before, g, reach) & picture);
-    std::int64_t area = 0;
-    for (const QRect& r : parts) area += std::int64_t{r.width()} * r.height();
-    // A cluster that spreads over much of the picture is drawn whole sooner.
-    if (area * 2 > std::int64_t{picture.width()} * picture.height()) return false;
-
-    if (enter || leave) {
-        const std::vector<Rgb> scheme = ColourScheme(drawn.Colours()).PassColours();
-        std::vector<Rgb> faded;
-        for (Rgb c : scheme) faded.push_back(Emphasis::Faded(c));
-        if (!PictureRecolourer::Recolour(cache_, enter ? scheme : faded, enter ? faded : scheme,
-                                         PictureRenderer::Threads()))
-            return false;
-    }
-    for (const QRect& r : parts) {
-        if (r.isEmpty()) continue;
-        const QImage part = PictureRenderer::RenderRect(doc_, drawn, g, r);
-        if (part.isNull()) return false;
-        const qsizetype bytes = qsizetype{3} * r.width();
-        uchar* bits = cache_.bits();
-        for (int y = 0; y < r.height(); ++y)
-            std::memcpy(bits + cache_.bytesPerLine() * (r.top() + y) + qsizetype{3} * r.left(),
-                        part.constScanLine(y), static_cast<std::size_t>(bytes));
-    }
-    if (settings_.AutoSave() && held_ == Held::Full) AutoSavePicture();
+    if (!picture_.Recolour(settings_, old, inspector_.SelectionInfo(), before)) return false;
+    // The picture saved follows the selection (values are drawn alike whatever is selected).
+    if (settings_.AutoSave() && settings_.ShowProbability() == 0 &&
+        picture_.Kind() == ViewPicture::Held::Full)
+        AutoSavePicture();
     return true;
 }
 
@@ -907,7 +609,7 @@ void CZorviView::ClearSelection() {
 
 void CZorviView::StopInspection() {
     // The lattice is about to change: nothing may read it any more.
-    tileRenderer_.Stop();
+    picture_.Stop();
     walker_.Cancel();
     clicked_ = -1;
     picking_.clear();

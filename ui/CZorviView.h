@@ -6,12 +6,12 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <utility>
 #include <vector>
 
 #include "OutputView.h"
 #include "TileRenderer.h"
+#include "ViewPicture.h"
 #include "engine/labelling/ClusterInspector.h"
 #include "engine/labelling/ClusterWalker.h"
 #include "engine/system/ProfileSetting.h"
@@ -25,16 +25,11 @@ class CZorviDoc;
 class CZorviStatusBar;
 class SettingsStore;
 
-// Shows the document's lattice. Where the picture fits the picture memory budget it is drawn
-// once into an off-screen image of its full size and afterwards only copied: pixel for pixel
-// with scroll bars in fixed-unit mode, and in fit mode through a copy of the client area's
-// size whose every pixel is the area average of the picture pixels it covers (made again only
-// when the picture or the size changes; a bilinear stretch would alias). The image is rebuilt
-// only after the document or a drawing setting changed. A larger picture is shown in fit mode
-// as an overview (the same picture at a small unit length, drawn band by band and reduced to
-// the client area as it is drawn, so that it is never held whole) and in fixed-unit mode as a
-// virtual picture: the scroll bars span its full size and each paint
-// draws only the tiles it shows, keeping the last ones drawn.
+// Shows the document's lattice: the window's part of it. It keeps the drawing settings, the
+// scroll bars (spanning the full picture in fixed-unit mode) and zoom, the status bar's texts,
+// the automatic save and the inspection of clusters under the pointer; what picture is held and
+// how it is drawn is ViewPicture's, which the view asks for a new picture only after the
+// document or a drawing setting changed, and paints from.
 class CZorviView : public QAbstractScrollArea, public OutputView {
     Q_OBJECT
   public:
@@ -42,8 +37,8 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
                QWidget* parent = nullptr);
 
     // ---- OutputView ----
-    const QImage* CachedImage() const override { return cache_.isNull() ? nullptr : &cache_; }
-    int ReducedUnitLength() const override { return held_ == Held::Overview ? copyUnit_ : 0; }
+    const QImage* CachedImage() const override { return picture_.Full(); }
+    int ReducedUnitLength() const override { return picture_.CopyUnit(); }
     QImage ReducedPicture() const override;
     const LatticeGeometry& Geometry() const override { return geometry_; }
     ViewSettings& Settings() override { return settings_; }
@@ -74,24 +69,24 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     std::uint64_t PictureBudgetBytes() const;
     // Whether the view holds a reduced picture (fit mode) or draws tiles (fixed-unit mode)
     // because the full picture exceeds the budget.
-    bool ShowsOverview() const { return held_ == Held::Overview; }
+    bool ShowsOverview() const { return picture_.Kind() == ViewPicture::Held::Overview; }
     // The unit length the overview is drawn at before it is reduced to the window.
-    int OverviewUnitLength() const { return held_ == Held::Overview ? overviewUnit_ : 0; }
-    bool ShowsVirtualPicture() const { return held_ == Held::Virtual; }
+    int OverviewUnitLength() const { return picture_.OverviewUnit(); }
+    bool ShowsVirtualPicture() const { return picture_.Kind() == ViewPicture::Held::Virtual; }
     // The pixel of the full-size picture (geometry W x H, y down) under a pixel of the viewport,
     // in either view mode, whatever the view holds. May lie outside the picture.
     QPoint ViewToPicture(QPoint viewPixel) const;
     // What fit mode shows: the held picture at the client area's size (ImageReducer), made
     // on first use after the picture or the size changed. Null without a picture.
-    const QImage& FittedImage();
+    const QImage& FittedImage() { return picture_.Fitted(viewport()->size()); }
     // Whether fit mode waits for the window's size to rest before it reduces the picture anew.
     bool FitPending() const { return fitTimer_.isActive(); }
     // Tiles of the virtual picture drawn so far (each is drawn once while it stays cached).
-    int TilesDrawn() const { return tilesDrawn_; }
+    int TilesDrawn() const { return picture_.TilesDrawn(); }
     // Tiles the viewport shows that are still being drawn (a placeholder shows meanwhile).
-    int TilesPending() const { return tileRenderer_.Pending(); }
+    int TilesPending() const { return picture_.TilesPending(); }
     // The workers that draw the virtual picture's tiles.
-    TileRenderer& Tiles() { return tileRenderer_; }
+    TileRenderer& Tiles() { return picture_.Tiles(); }
 
     // Zoom of the fixed-unit mode: the unit length (1 to 100) one step up or down, keeping the
     // picture point under the viewport pixel anchor in place.
@@ -161,16 +156,9 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     void wheelEvent(QWheelEvent* event) override;
 
   private:
-    enum class Held { None, Full, Overview, Virtual };
-
     void SetUpScrolling();
-    void PaintTiles(QPainter& painter);
-    // The cached tile, null when it is not drawn yet.
-    const QImage* CachedTile(TileRenderer::Key key);
-    // Starts the workers on the virtual picture of the present settings.
-    void StartTiles();
-    // A tile from the workers: kept and shown, unless it belongs to an older picture.
-    void OnTile(std::uint64_t generation, TileRenderer::Key key, QImage tile);
+    // The picture is to be drawn anew, soon.
+    void MarkRebuild();
     void ScheduleRebuild();
     void AutoSavePicture();
     // Points the drawing settings at the selection, or the spanning clusters, or nothing.
@@ -180,15 +168,6 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     void ShowValueScale();
     // Says that the picture was refused for want of memory, with the sizes, and what to do.
     void ShowRefusal(std::uint64_t budget);
-    // Fit mode's picture beyond the budget: drawn at OverviewRenderer::UnitLength (or the chosen
-    // unit length where that is smaller), band by band into the window-sized images
-    // (OverviewRenderer), plain and, where a selection can be brought in by colour alone, faded as
-    // a whole.
-    bool BuildOverview();
-    ViewSettings OverviewSettings() const;
-    std::uint64_t OverviewBytes() const;
-    // The faded overview with the selected cluster's cells drawn again.
-    bool ShowSelectionInOverview();
     // The status bar's line for the element under the pointer: at once when its cluster is
     // known, else "counting" while the walker walks it.
     void ShowElement(std::int64_t element);
@@ -202,32 +181,16 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     bool ContinuePick();
     // Applies a selection change to the picture; before: what was selected, null for nothing.
     void SelectionChanged(const ClusterInfo* before);
-    // Brings the held picture up to a changed selection without drawing it again: the
-    // changed clusters' parts are drawn again, and the colours of the rest are faded or
-    // restored in place. false when that cannot be done exactly (random colours, the
-    // spanning highlight, a cluster spread over much of the picture): a rebuild is due.
+    // Brings the held picture up to a changed selection without drawing it again
+    // (ViewPicture::Recolour); false when a rebuild is due.
     bool RecolourHeld(Emphasis::Mode old, const ClusterInfo* before);
-    // The picture pixels (y down) about the lattice points info's box reaches, widened by
-    // margin on every side.
-    static QRect PictureBox(const ClusterInfo& info, const LatticeGeometry& g, int margin);
 
     CZorviDoc& doc_;
     SettingsStore& store_;
     CZorviStatusBar* status_;
     ViewSettings settings_;
     LatticeGeometry geometry_;
-    QImage cache_;
-    QImage fitted_;
-    qint64 fittedFrom_ = 0;  // the cacheKey of the picture fitted_ was made from
     QTimer fitTimer_;
-    Held held_ = Held::None;
-    int overviewUnit_ = 0;
-    LatticeGeometry overviewGeometry_;
-    QImage plain_, faded_;  // the overview as drawn, and with every cluster faded
-    int copyUnit_ = 0;      // the unit length of the picture a copy of the overview takes
-    // The virtual picture's tiles by (column, row), the newest last.
-    std::list<std::pair<std::pair<int, int>, QImage>> tiles_;
-    int tilesDrawn_ = 0;
     AutoSaver saver_;
     bool rebuild_ = true;
     bool rebuildPosted_ = false;
@@ -245,9 +208,8 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     std::int64_t pickBestSize_ = 0;
     QPoint zoomCentre_;  // the picture pixel the last zoom to the selection centred
     QElapsedTimer zoomedAt_;
-    std::uint64_t tileGeneration_ = 0;  // the workers' generation of the tiles shown
     // Last, so that their threads end before anything they read or hand results to goes.
-    TileRenderer tileRenderer_;
+    ViewPicture picture_;
     ClusterWalker walker_;
 };
 
