@@ -59,6 +59,7 @@ std::unique_ptr<QGuiApplication> EnsureApplication(int& argc, char** argv) {
 
 int PictureMain(const std::vector<std::string>& args, int argc, char** argv) {
     RunOptions options;
+    const OptionTable runTable = options.Table();
     PictureOptions po;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -76,7 +77,7 @@ int PictureMain(const std::vector<std::string>& args, int argc, char** argv) {
             po.factor = RunOptions::ParseInt(RunOptions::Value(args, i), a, 0, 1000);
         else if (a == "--export-size")
             ParseExportSize(RunOptions::Value(args, i), po);
-        else if (!options.Take(args, i))
+        else if (!runTable.Take(args, i))
             throw std::invalid_argument("unknown option " + a);
     }
     if (po.out.empty()) throw std::invalid_argument("picture needs --out FILE");

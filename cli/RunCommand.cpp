@@ -1,7 +1,5 @@
 #include "RunCommand.h"
 
-#include <stdexcept>
-
 #include "CliRun.h"
 #include "RunOptions.h"
 #include "StandardOutput.h"
@@ -12,8 +10,8 @@ namespace {
 
 int RunMain(const std::vector<std::string>& args, int, char**) {
     RunOptions options;
-    for (std::size_t i = 1; i < args.size(); ++i)
-        if (!options.Take(args, i)) throw std::invalid_argument("unknown option " + args[i]);
+    const OptionTable table = options.Table();
+    OptionTable::Parse(args, 1, {&table});
     CliRun run(options);
     if (!run.Execute()) return kExitFailed;
     if (options.json && !WriteStandardOutput(run.Summary().Str() + "\n", "zorvi-cli"))

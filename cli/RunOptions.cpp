@@ -9,6 +9,10 @@
 
 namespace zorvi::cli {
 
+const char* RunOptions::KindName(std::int64_t kind) {
+    return LatticeName(kind);
+}
+
 const std::string& RunOptions::Value(const std::vector<std::string>& args, std::size_t& i) {
     if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
     return args[++i];
@@ -22,10 +26,6 @@ const std::string& RunOptions::ParseOutputPath(const std::string& s, const std::
     if (!SafeFileWriter::Check(s, &reason))
         throw std::invalid_argument("cannot write " + what + " " + s + ": " + reason);
     return s;
-}
-
-const char* RunOptions::KindName(std::int64_t kind) {
-    return LatticeName(kind);
 }
 
 LatticeKind RunOptions::ParseKind(const std::string& s) {
@@ -77,54 +77,39 @@ std::uint32_t RunOptions::ParseSeed(const std::string& s) {
     return static_cast<std::uint32_t>(v);
 }
 
-bool RunOptions::Take(const std::vector<std::string>& args, std::size_t& i) {
-    const std::string& a = args[i];
-    if (a == "--lattice")
-        kind = ParseKind(Value(args, i));
-    else if (a == "--mode")
-        mode = ParseMode(Value(args, i));
-    else if (a == "--size")
-        size = ParseInt(Value(args, i), "--size", 1, 10000);
-    else if (a == "--prob")
-        prob = ParseProbability(Value(args, i), "--prob");
-    else if (a == "--seed")
-        seed = ParseSeed(Value(args, i));
-    else if (a == "--next-colour")
-        nextColour = ParseInt(Value(args, i), "--next-colour", 1, 126);
-    else if (a == "--params")
-        paramsFile = Value(args, i);
-    else if (a == "--save-params")
-        saveParams = ParseOutputPath(Value(args, i), a);
-    else if (a == "--relabel")
-        relabel = ParseProbability(Value(args, i), "--relabel");
-    else if (a == "--dump")
-        dump = ParseOutputPath(Value(args, i), a, true);
-    else if (a == "--threads")
-        threads = ParseInt(Value(args, i), "--threads", 1, 64);
-    else if (a == "--json")
-        json = true;
-    else if (a == "--progress")
-        progress = true;
-    else
-        return false;
-    return true;
+OptionTable RunOptions::Table() {
+    OptionTable t;
+    t.Lattice("lattice (default square)", [this](LatticeKind k) { kind = k; })
+        .Mode("percolation kind (default bond)", [this](Percolation m) { mode = m; })
+        .Size("lattice size, {range} (default 25)",
+              [this](std::int64_t n) { size = static_cast<std::int32_t>(n); })
+        .Probability("--prob", "P", "open probability, {range} (default 0.5)",
+                     [this](double p) { prob = p; })
+        .Seed("--seed", "seed, {range} (default: the clock)",
+              [this](std::int64_t s) { seed = static_cast<std::uint32_t>(s); })
+        .Integer("--next-colour", "C", 1, 126, "colour of the first cluster, {range} (default 1)",
+                 [this](std::int64_t c) { nextColour = static_cast<std::int32_t>(c); })
+        .Text("--params", "FILE", "start from a parameter file's values (options override)",
+              [this](const std::string& f) { paramsFile = f; })
+        .File("--save-params", "FILE", "write the parameter file of the finished run",
+              [this](const std::string& f) { saveParams = f; })
+        .Probability("--relabel", "P2", "afterwards change p alone to P2 ({range}) and relabel",
+                     [this](double p) { relabel = p; })
+        .File(
+            "--dump", "FILE", "every record, tab-separated ('-' for standard output)",
+            [this](const std::string& f) { dump = f; }, true)
+        .Flag("--json", "a JSON summary on standard output", [this] { json = true; })
+        .Flag("--progress",
+              "one progress line per stage on standard error (updated in\nplace on a terminal)",
+              [this] { progress = true; })
+        .Threads("threads for the labelling, {range} (default: one per core)",
+                 [this](std::int64_t n) { threads = static_cast<int>(n); });
+    return t;
 }
 
 const char* RunOptions::Help() {
-    return "  --lattice square|carpet|triangular|honeycomb   lattice (default square)\n"
-           "  --mode bond|site       percolation kind (default bond)\n"
-           "  --size N               lattice size, 1 to 10000 (default 25)\n"
-           "  --prob P               open probability, 0 to 1 (default 0.5)\n"
-           "  --seed S               seed, -2147483648 to 4294967295 (default: the clock)\n"
-           "  --next-colour C        colour of the first cluster, 1 to 126 (default 1)\n"
-           "  --params FILE          start from a parameter file's values (options override)\n"
-           "  --save-params FILE     write the parameter file of the finished run\n"
-           "  --relabel P2           afterwards change p alone to P2 (0 to 1) and relabel\n"
-           "  --dump FILE            every record, tab-separated ('-' for standard output)\n"
-           "  --json                 a JSON summary on standard output\n"
-           "  --progress             one progress line per stage on standard error (updated in\n"
-           "                         place on a terminal)\n"
-           "  --threads T            threads for the labelling, 1 to 64 (default: one per core)\n";
+    static const std::string text = RunOptions().Table().Help();
+    return text.c_str();
 }
 
 }  // namespace zorvi::cli
