@@ -19,6 +19,9 @@ constexpr std::size_t kHelpColumn = 25;
 // The most threads a command may be asked to use.
 constexpr std::int64_t kMaxThreads = 64;
 
+// The colours clusters cycle through, 1 to kColours.
+constexpr std::int64_t kColours = 126;
+
 constexpr std::int64_t kSeedLowest = -2147483648LL;
 constexpr std::int64_t kSeedHighest = 4294967295LL;
 
@@ -176,6 +179,10 @@ OptionTable& OptionTable::Size(const std::string& help, TakeInteger take) {
     return Integer("--size", "N", kMinSize, kMaxSize, help, std::move(take));
 }
 
+OptionTable& OptionTable::NextColour(const std::string& help, TakeInteger take) {
+    return Integer("--next-colour", "C", 1, kColours, help, std::move(take));
+}
+
 OptionTable& OptionTable::Threads(const std::string& help, TakeInteger take) {
     return Integer("--threads", "T", 1, kMaxThreads, help, std::move(take));
 }
@@ -197,11 +204,6 @@ OptionTable& OptionTable::AlsoAccepts(const std::string& word) {
 
 OptionTable& OptionTable::Head(const std::string& head) {
     options_.back().head = head;
-    return *this;
-}
-
-OptionTable& OptionTable::Indent(int spaces) {
-    options_.back().indent = spaces;
     return *this;
 }
 
@@ -252,14 +254,14 @@ std::string OptionTable::HelpEntry(const std::string& head, const std::string& t
     return s;
 }
 
-std::string OptionTable::Help() const {
+std::string OptionTable::Help(int indent) const {
     std::string s;
     for (const Option& o : options_) {
         if (o.help.empty()) continue;
         const std::string head = !o.head.empty()   ? o.head
                                  : o.value.empty() ? o.names[0]
                                                    : o.names[0] + " " + o.value;
-        s += HelpEntry(head, Replaced(o.help, "{range}", o.range), o.indent);
+        s += HelpEntry(head, Replaced(o.help, "{range}", o.range), indent);
     }
     return s;
 }

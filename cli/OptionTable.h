@@ -59,6 +59,7 @@ class OptionTable {
     OptionTable& Lattice(const std::string& help, std::function<void(LatticeKind)> take);
     OptionTable& Mode(const std::string& help, std::function<void(Percolation)> take);
     OptionTable& Size(const std::string& help, TakeInteger take);
+    OptionTable& NextColour(const std::string& help, TakeInteger take);
     OptionTable& Threads(const std::string& help, TakeInteger take);
     OptionTable& Boundary(const std::string& help, std::function<void(bool periodic)> take);
 
@@ -67,8 +68,6 @@ class OptionTable {
     OptionTable& Alias(const std::string& name);
     OptionTable& AlsoAccepts(const std::string& word);
     OptionTable& Head(const std::string& head);
-    // The help lines start this many spaces in (2 unless changed).
-    OptionTable& Indent(int spaces);
 
     // Takes the option at args[i] with its value (i moves onto the value); false when it is
     // none of the table's. Throws std::invalid_argument, with a message naming the option as
@@ -79,8 +78,9 @@ class OptionTable {
     static void Parse(const std::vector<std::string>& args, std::size_t first,
                       const std::vector<const OptionTable*>& tables);
 
-    // The options section of the help: one entry per listed option, in the table's order.
-    std::string Help() const;
+    // The options section of the help: one entry per listed option, in the table's order, each
+    // indent spaces in.
+    std::string Help(int indent = 2) const;
     // One entry of a help: the head, then the text from the help's column (further on, past
     // three spaces, when the head is longer), its later lines under the first.
     static std::string HelpEntry(const std::string& head, const std::string& text, int indent = 2);
@@ -101,7 +101,6 @@ class OptionTable {
         std::vector<std::string> accepted;  // accepted besides the choices, not listed
         std::string head;
         std::string help;
-        int indent = 2;
         // Converts and checks the value (nullptr for a flag) written after the name given.
         std::function<void(const std::string& name, const std::string* value)> take;
     };

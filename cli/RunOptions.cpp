@@ -87,8 +87,8 @@ OptionTable RunOptions::Table() {
                      [this](double p) { prob = p; })
         .Seed("--seed", "seed, {range} (default: the clock)",
               [this](std::int64_t s) { seed = static_cast<std::uint32_t>(s); })
-        .Integer("--next-colour", "C", 1, 126, "colour of the first cluster, {range} (default 1)",
-                 [this](std::int64_t c) { nextColour = static_cast<std::int32_t>(c); })
+        .NextColour("colour of the first cluster, {range} (default 1)",
+                    [this](std::int64_t c) { nextColour = static_cast<std::int32_t>(c); })
         .Text("--params", "FILE", "start from a parameter file's values (options override)",
               [this](const std::string& f) { paramsFile = f; })
         .File("--save-params", "FILE", "write the parameter file of the finished run",

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "Json.h"
+#include "OptionTable.h"
 #include "RunOptions.h"
 #include "StandardOutput.h"
 #include "engine/lattice/RandomSource.h"
@@ -23,9 +24,77 @@ namespace {
 
 const char* programName = "zorvi-cli sweep";
 
-const std::string& Value(const std::vector<std::string>& args, std::size_t& i) {
-    if (i + 1 >= args.size()) throw SweepUsageError(args[i] + " needs a value");
-    return args[++i];
+// The options as read, before they are checked together.
+struct SweepOptions {
+    std::optional<LatticeKind> kind;
+    std::optional<Percolation> mode;
+    std::optional<std::int32_t> size, runs, points;
+    std::optional<double> from, to, step;
+    std::optional<std::uint32_t> seed;
+    int threads = 0;
+    bool periodic = false, json = false, progress = false, susceptibility = false,
+         canonical = false;
+    std::string csv, thresholds;
+};
+
+OptionTable Table(SweepOptions& o) {
+    const auto int32 = [](std::optional<std::int32_t>& to) {
+        return [&to](std::int64_t v) { to = static_cast<std::int32_t>(v); };
+    };
+    OptionTable t;
+    t.Lattice("lattice (required)", [&o](LatticeKind k) { o.kind = k; })
+        .Mode("percolation kind (required)", [&o](Percolation m) { o.mode = m; })
+        .Size("lattice size, {range} (required)", int32(o.size))
+        .Integer("--runs", "R", 1, SweepSettings::kMaxRuns, "realisations, {range} (required)",
+                 int32(o.runs))
+        .Seed("--seed",
+              "seed of realisation 0, {range} (default: the\n"
+              "clock, printed); realisation r uses seed S + r, so any one of\n"
+              "them can be drawn with `zorvi-cli run --seed`",
+              [&o](std::int64_t s) { o.seed = static_cast<std::uint32_t>(s); })
+        .Integer("--points", "K", 2, SweepSettings::kMaxPoints,
+                 "K values of p evenly from 0 to 1, {range} (default 101)", int32(o.points))
+        .Probability("--prob-from", "A", "p = A, A+H, ... up to B (0 <= A <= B <= 1,\nH > 0)",
+                     [&o](double p) { o.from = p; })
+        .Head("--prob-from A --prob-to B --prob-step H")
+        .Probability("--prob-to", "B", "", [&o](double p) { o.to = p; })
+        .Real("--prob-step", "H", "", [&o](double h) { o.step = h; })
+        .Threads("realisations in parallel, {range} (default: one per core)",
+                 [&o](std::int64_t n) { o.threads = static_cast<int>(n); })
+        .Boundary(
+            "open edges (default), or the lattice closed into a torus:\n"
+            "square any N, triangular and honeycomb odd N (their rows\n"
+            "alternate, so the torus needs an even number N + 1 of them),\n"
+            "not the carpet",
+            [&o](bool periodic) { o.periodic = periodic; })
+        .Flag("--json",
+              "one JSON object: the options, sites, threshold {mean,\n"
+              "stddev, ci95}, points [{p, span_tb, span_tb_se, ...}], seconds",
+              [&o] { o.json = true; })
+        .File("--csv", "FILE", "the points table with a header row",
+              [&o](const std::string& f) { o.csv = f; })
+        .Flag("--susceptibility",
+              "also the susceptibility S (with its _se) after mean_size, in\n"
+              "the summary, --json and --csv",
+              [&o] { o.susceptibility = true; })
+        .File("--thresholds", "FILE",
+              "every realisation's first-join step n (of the M elements it\n"
+              "opens) and p for each spanning (wrapping) definition, as CSV;\n"
+              "the summary and --json add their mean, median, standard\n"
+              "deviation and 95 % interval of the mean",
+              [&o](const std::string& f) { o.thresholds = f; })
+        .Flag("--canonical",
+              "also the canonical spanning (wrapping) probabilities at every\n"
+              "p, span_tb_canonical ... (wrap_v_canonical ...) with _se, after\n"
+              "the other columns of --json and --csv; on the torus only, then\n"
+              "also p_inf_canonical, mean_size_canonical,\n"
+              "susceptibility_canonical and clusters_per_site_canonical",
+              [&o] { o.canonical = true; })
+        .Flag("--progress",
+              "realisations done, on standard error: one line redrawn on a\n"
+              "terminal, a plain line every tenth otherwise",
+              [&o] { o.progress = true; });
+    return t;
 }
 
 // Progress on standard error: on a terminal one line redrawn in place as realisations finish;
@@ -82,91 +151,49 @@ std::string Signed(std::uint32_t seed) {
 }  // namespace
 
 SweepCommand::SweepCommand(const std::vector<std::string>& args, std::size_t first) {
-    std::optional<LatticeKind> kind;
-    std::optional<Percolation> mode;
-    std::optional<std::int32_t> size, runs, points;
-    std::optional<double> from, to, step;
-    // The run's parsers report bad values with the option's name; keep their messages.
-    auto parse = [](auto f) {
-        try {
-            return f();
-        } catch (const SweepUsageError&) {
-            throw;
-        } catch (const std::invalid_argument& e) {
-            throw SweepUsageError(e.what());
+    SweepOptions o;
+    const OptionTable table = Table(o);
+    try {
+        for (std::size_t i = first; i < args.size(); ++i) {
+            if (args[i] == "--help" || args[i] == "-h") {
+                help_ = true;
+                return;
+            }
+            if (!table.Take(args, i)) throw SweepUsageError("unknown option " + args[i]);
         }
-    };
-    for (std::size_t i = first; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            help_ = true;
-            return;
-        }
-        if (a == "--lattice")
-            kind = parse([&] { return RunOptions::ParseKind(Value(args, i)); });
-        else if (a == "--mode")
-            mode = parse([&] { return RunOptions::ParseMode(Value(args, i)); });
-        else if (a == "--size")
-            size =
-                parse([&] { return RunOptions::ParseInt(Value(args, i), a, kMinSize, kMaxSize); });
-        else if (a == "--runs")
-            runs = parse([&] {
-                return RunOptions::ParseInt(Value(args, i), a, 1, SweepSettings::kMaxRuns);
-            });
-        else if (a == "--seed")
-            settings_.seed = parse([&] { return RunOptions::ParseSeed(Value(args, i)); }),
-            seedFromClock_ = false;
-        else if (a == "--points")
-            points = parse([&] {
-                return RunOptions::ParseInt(Value(args, i), a, 2, SweepSettings::kMaxPoints);
-            });
-        else if (a == "--prob-from")
-            from = parse([&] { return RunOptions::ParseProbability(Value(args, i), a); });
-        else if (a == "--prob-to")
-            to = parse([&] { return RunOptions::ParseProbability(Value(args, i), a); });
-        else if (a == "--prob-step")
-            step = parse([&] { return RunOptions::ParseReal(Value(args, i), a); });
-        else if (a == "--threads")
-            settings_.threads =
-                parse([&] { return RunOptions::ParseInt(Value(args, i), a, 1, 64); });
-        else if (a == "--csv")
-            csv_ = parse([&] { return RunOptions::ParseOutputPath(Value(args, i), a); });
-        else if (a == "--json")
-            json_ = true;
-        else if (a == "--susceptibility")
-            shape_.susceptibility = true;
-        else if (a == "--thresholds")
-            thresholdsFile_ = parse([&] { return RunOptions::ParseOutputPath(Value(args, i), a); });
-        else if (a == "--canonical")
-            shape_.canonical = settings_.canonical = true;
-        else if (a == "--boundary") {
-            const std::string& b = Value(args, i);
-            if (b != "open" && b != "periodic")
-                throw SweepUsageError("--boundary must be open or periodic, not '" + b + "'");
-            settings_.periodic = shape_.periodic = b == "periodic";
-        } else if (a == "--progress")
-            progress_ = true;
-        else
-            throw SweepUsageError("unknown option " + a);
+    } catch (const SweepUsageError&) {
+        throw;
+    } catch (const std::invalid_argument& e) {
+        throw SweepUsageError(e.what());
     }
-    if (!kind || !mode || !size || !runs)
+    seedFromClock_ = !o.seed;
+    if (o.seed) settings_.seed = *o.seed;
+    settings_.threads = o.threads;
+    settings_.periodic = shape_.periodic = o.periodic;
+    settings_.canonical = shape_.canonical = o.canonical;
+    shape_.susceptibility = o.susceptibility;
+    json_ = o.json;
+    progress_ = o.progress;
+    csv_ = o.csv;
+    thresholdsFile_ = o.thresholds;
+    if (!o.kind || !o.mode || !o.size || !o.runs)
         throw SweepUsageError("--lattice, --mode, --size and --runs are required");
-    settings_.kind = *kind;
-    settings_.bonds = *mode == Percolation::Bond;
-    settings_.n = *size;
-    settings_.runs = *runs;
-    const bool range = from || to || step;
-    if (range && points)
+    settings_.kind = *o.kind;
+    settings_.bonds = *o.mode == Percolation::Bond;
+    settings_.n = *o.size;
+    settings_.runs = *o.runs;
+    const bool range = o.from || o.to || o.step;
+    if (range && o.points)
         throw SweepUsageError("--points and --prob-from/--prob-to/--prob-step exclude each other");
-    if (range && !(from && to && step))
+    if (range && !(o.from && o.to && o.step))
         throw SweepUsageError("--prob-from, --prob-to and --prob-step go together");
     if (range) {
-        settings_.grid = SweepSettings::RangeGrid(*from, *to, *step);
+        settings_.grid = SweepSettings::RangeGrid(*o.from, *o.to, *o.step);
         if (settings_.grid.empty())
             throw SweepUsageError("the range needs 0 <= A <= B <= 1, H > 0 and at most " +
                                   std::to_string(SweepSettings::kMaxPoints) + " points");
     } else {
-        settings_.grid = SweepSettings::EvenGrid(points.value_or(101));
+        settings_.grid = SweepSettings::EvenGrid(o.points.value_or(101));
     }
     if (const std::string problem = settings_.Problem(); !problem.empty())
         throw SweepUsageError(problem);
@@ -368,38 +395,6 @@ std::string SweepCommand::ThresholdsSummary() const {
 }
 
 namespace {
-const char* const kSweepOptions =
-    "  --lattice square|carpet|triangular|honeycomb   lattice (required)\n"
-    "  --mode bond|site       percolation kind (required)\n"
-    "  --size N               lattice size, 1 to 10000 (required)\n"
-    "  --runs R               realisations, 1 to 10^9 (required)\n"
-    "  --seed S               seed of realisation 0, -2147483648 to 4294967295 (default: the\n"
-    "                         clock, printed); realisation r uses seed S + r, so any one of\n"
-    "                         them can be drawn with `zorvi-cli run --seed`\n"
-    "  --points K             K values of p evenly from 0 to 1, 2 to 1000000 (default 101)\n"
-    "  --prob-from A --prob-to B --prob-step H   p = A, A+H, ... up to B (0 <= A <= B <= 1,\n"
-    "                         H > 0)\n"
-    "  --threads T            realisations in parallel, 1 to 64 (default: one per core)\n"
-    "  --boundary open|periodic   open edges (default), or the lattice closed into a torus:\n"
-    "                         square any N, triangular and honeycomb odd N (their rows\n"
-    "                         alternate, so the torus needs an even number N + 1 of them),\n"
-    "                         not the carpet\n"
-    "  --json                 one JSON object: the options, sites, threshold {mean,\n"
-    "                         stddev, ci95}, points [{p, span_tb, span_tb_se, ...}], seconds\n"
-    "  --csv FILE             the points table with a header row\n"
-    "  --susceptibility       also the susceptibility S (with its _se) after mean_size, in\n"
-    "                         the summary, --json and --csv\n"
-    "  --thresholds FILE      every realisation's first-join step n (of the M elements it\n"
-    "                         opens) and p for each spanning (wrapping) definition, as CSV;\n"
-    "                         the summary and --json add their mean, median, standard\n"
-    "                         deviation and 95 % interval of the mean\n"
-    "  --canonical            also the canonical spanning (wrapping) probabilities at every\n"
-    "                         p, span_tb_canonical ... (wrap_v_canonical ...) with _se, after\n"
-    "                         the other columns of --json and --csv; on the torus only, then\n"
-    "                         also p_inf_canonical, mean_size_canonical,\n"
-    "                         susceptibility_canonical and clusters_per_site_canonical\n"
-    "  --progress             realisations done, on standard error: one line redrawn on a\n"
-    "                         terminal, a plain line every tenth otherwise\n";
 const char* const kSweepNotes =
     "At each p: span_tb (one cluster joins row 0 and row N), span_lr (the first and the\n"
     "last column), span_any, span_both, p_inf (largest cluster / sites), mean_size\n"
@@ -432,8 +427,16 @@ const char* const kSweepNotes =
     "Bad options exit with 2 and write nothing.\n";
 }  // namespace
 
+const std::string& SweepCommand::Options() {
+    static const std::string text = [] {
+        SweepOptions scratch;
+        return Table(scratch).Help();
+    }();
+    return text;
+}
+
 const char* SweepCommand::Help() {
-    static const std::string text = std::string(kSweepOptions) + "\n" + kSweepNotes;
+    static const std::string text = Options() + "\n" + kSweepNotes;
     return text.c_str();
 }
 
@@ -450,7 +453,7 @@ const Command& SweepCommand::Entry() {
         "sweep",
         "sweep --lattice L --mode M --size N --runs R [options]",
         "Newman-Ziff percolation statistics over many realisations",
-        kSweepOptions,
+        Options().c_str(),
         false,
         kSweepNotes,
         "  zorvi-cli sweep --lattice square --mode site --size 128 --runs 1000 --points 51\n"

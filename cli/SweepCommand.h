@@ -51,6 +51,8 @@ class SweepCommand {
 
     // The command's options and what its outputs mean.
     static const char* Help();
+    // The options part of the help alone.
+    static const std::string& Options();
     // zorvi-cli sweep ...: its entry in zorvi-cli's table of commands.
     static const Command& Entry();
     static int Main(const std::vector<std::string>& args, int argc, char** argv);
