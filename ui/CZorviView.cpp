@@ -92,6 +92,7 @@ CZorviView::CZorviView(CZorviDoc& doc, SettingsStore& store, CZorviStatusBar* st
     connect(&picture_, &ViewPicture::tileArrived, viewport(), [this](QRect picture) {
         viewport()->update(picture.translated(-ViewToPicture({0, 0})));
     });
+    connect(&picture_, &ViewPicture::overviewDrawn, this, [this](bool ok) { OnOverviewDrawn(ok); });
     SetUpScrolling();
 }
 
@@ -222,18 +223,28 @@ bool CZorviView::RebuildIfNeeded() {
         viewport()->update();
         return false;
     }
-    ++rebuildCount_;
-    if (status_) {
-        if (held == ViewPicture::Held::Overview)
-            status_->SetHeldMessage(
-                tr("縮小画像を表示しています（単位長 %1）").arg(picture_.OverviewUnit()));
-        else
-            status_->SetStatusText(tr("描画データを転送中").toStdString());
+    // The overview is counted and named when the worker has drawn it.
+    if (held != ViewPicture::Held::Overview) {
+        ++rebuildCount_;
+        if (status_) status_->SetStatusText(tr("描画データを転送中").toStdString());
     }
     if (settings_.AutoSave() && held == ViewPicture::Held::Full) AutoSavePicture();
     SetUpScrolling();
     viewport()->update();
     return true;
+}
+
+void CZorviView::OnOverviewDrawn(bool ok) {
+    if (ok) {
+        ++rebuildCount_;
+        if (status_)
+            status_->SetHeldMessage(
+                tr("縮小画像を表示しています（単位長 %1）").arg(picture_.OverviewUnit()));
+    } else {
+        ShowValueScale();
+        ShowRefusal(PictureBudgetBytes());
+    }
+    viewport()->update();
 }
 
 void CZorviView::ShowValueScale() {
@@ -312,9 +323,8 @@ void CZorviView::paintEvent(QPaintEvent*) {
         ScheduleRebuild();
         return;
     }
-    // The overview is drawn again for a new size once it rests.
-    if (ShowsOverview() && picture_.FittedSize() != viewport()->size() && !fitTimer_.isActive())
-        MarkRebuild();
+    // The overview is drawn again for a new size once it rests, on the worker.
+    if (ShowsOverview() && !fitTimer_.isActive()) picture_.Resize(viewport()->size());
     QPainter painter(viewport());
     picture_.Paint(painter, QRect(ViewToPicture({0, 0}), viewport()->size()),
                    settings_.View() == ViewMode::Fit, fitTimer_.isActive());

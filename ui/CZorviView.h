@@ -56,9 +56,10 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     // The drawing-mode dialog.
     void OnOptionsViewMode();
 
-    // Builds the picture now when it is due; true when one was built.
+    // Builds the picture now when it is due; true when one was built or is being drawn.
     bool RebuildIfNeeded();
-    bool RebuildPending() const { return rebuild_; }
+    // A picture is due or still being drawn (the overview, on the worker).
+    bool RebuildPending() const { return rebuild_ || picture_.Drawing(); }
     int RebuildCount() const { return rebuildCount_; }
     // Selection changes brought into the held picture in place, without a rebuild.
     int RecolourCount() const { return recolourCount_; }
@@ -160,6 +161,8 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     // The picture is to be drawn anew, soon.
     void MarkRebuild();
     void ScheduleRebuild();
+    // The overview from the worker is shown, or was refused for want of memory.
+    void OnOverviewDrawn(bool ok);
     void AutoSavePicture();
     // Points the drawing settings at the selection, or the spanning clusters, or nothing.
     void UpdateEmphasis();

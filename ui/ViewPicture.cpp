@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/document/CZorviDoc.h"
 #include "engine/labelling/ElementSet.h"
+#include "engine/lattice/StatusReporter.h"
 #include "engine/system/MemoryProbe.h"
 #include "render/ColourScheme.h"
 #include "render/ImageReducer.h"
@@ -29,6 +32,78 @@ const QColor kPlaceholder(232, 232, 232);
 
 constexpr int kMinUnitLength = 1;
 
+// Whether a selection can be brought into a picture of these settings by colours alone: the
+// overview is then drawn without it, and faded as a whole beside.
+bool Recolourable(const ViewSettings& settings) {
+    return settings.Colours() != ColourMode::Random && settings.ShowProbability() == 0 &&
+           settings.emphasis.mode != Emphasis::Mode::Spanning;
+}
+
+// The status bar as a drawing on the worker sees it: each call goes to the window's thread
+// (only those that move the bar), where post hands it on while the drawing is still wanted.
+class ForwardedStatus : public StatusReporter {
+  public:
+    using Call = std::function<void(StatusReporter&)>;
+    explicit ForwardedStatus(std::function<void(Call)> post) : post_(std::move(post)) {}
+    void SetStatusText(const std::string& text) override {
+        post_([text](StatusReporter& s) { s.SetStatusText(text); });
+    }
+    void ResetProgress() override {
+        post_([](StatusReporter& s) { s.ResetProgress(); });
+    }
+    void StepProgress(std::int64_t i, std::int64_t total) override {
+        if (total <= 100 || i % (total / 100) != 0) return;
+        post_([i, total](StatusReporter& s) { s.StepProgress(i, total); });
+    }
+
+  private:
+    std::function<void(Call)> post_;
+};
+
+// The overview's images, as BuildOverview describes them: plain, faded (null where the
+// selection is not brought in by colours) and the one shown. All null when memory was short or
+// the drawing was cancelled.
+struct OverviewImages {
+    QImage plain, faded, fitted;
+};
+
+OverviewImages DrawOverview(const CZorviDoc& doc, const ViewSettings& drawn,
+                            const LatticeGeometry& g, QSize size, const ClusterInfo& selection,
+                            StatusReporter* status, const std::atomic<bool>& cancel) {
+    OverviewImages r;
+    r.plain = QImage(size, QImage::Format_RGB888);
+    if (r.plain.isNull()) return {};
+    // Where a selection can be brought in by colours alone, the picture is drawn without it,
+    // faded as a whole in the same pass, and the selection's cells are drawn over the faded one.
+    const bool recolourable = Recolourable(drawn);
+    ViewSettings base = drawn;
+    OverviewRenderer::Recolouring fade;
+    if (recolourable) {
+        base.emphasis = Emphasis{};
+        r.faded = QImage(size, QImage::Format_RGB888);
+        if (r.faded.isNull()) return {};
+        fade.from = ColourScheme(drawn.Colours()).PassColours();
+        for (Rgb c : fade.from) fade.to.push_back(Emphasis::Faded(c));
+        fade.into = &r.faded;
+    }
+    if (!OverviewRenderer::Render(doc, base, g, r.plain, r.plain.rect(),
+                                  recolourable ? &fade : nullptr, status,
+                                  PictureRenderer::Threads(), &cancel))
+        return {};
+    r.fitted = r.plain;
+    if (recolourable && drawn.emphasis.mode == Emphasis::Mode::Selected) {
+        // The faded overview with the selected cluster's cells drawn again.
+        r.fitted = r.faded.copy();
+        if (r.fitted.isNull()) return {};
+        const QRect box = ViewPicture::PictureBox(selection, g, g.u() + g.d + 6);
+        if (!OverviewRenderer::Render(doc, drawn, g, r.fitted,
+                                      OverviewRenderer::CellsOver(box, g, size), nullptr, nullptr,
+                                      PictureRenderer::Threads(), &cancel))
+            return {};
+    }
+    return r;
+}
+
 }  // namespace
 
 ViewPicture::ViewPicture(const CZorviDoc& doc, StatusReporter* status)
@@ -44,12 +119,16 @@ ViewPicture::ViewPicture(const CZorviDoc& doc, StatusReporter* status)
 
 void ViewPicture::Stop() {
     tileRenderer_.Stop();
+    worker_.Stop();
+    drawing_ = false;
 }
 
 ViewPicture::Held ViewPicture::Build(const ViewSettings& settings, const LatticeGeometry& geometry,
                                      QSize client, std::uint64_t budget,
                                      const ClusterInfo& selection) {
     tileRenderer_.Stop();
+    worker_.Cancel();
+    drawing_ = false;
     cache_ = QImage();  // the old picture goes before the new one is allocated
     fitted_ = QImage();
     plain_ = QImage();
@@ -60,6 +139,7 @@ ViewPicture::Held ViewPicture::Build(const ViewSettings& settings, const Lattice
     outdated_ = false;
     settings_ = settings;
     geometry_ = geometry;
+    selection_ = selection;
     if (PictureRenderer::ImageBytes(geometry_.W, geometry_.H) <= budget) {
         cache_ = PictureRenderer::Render(doc_, settings_, geometry_, status_);
         if (!cache_.isNull()) held_ = Held::Full;
@@ -79,54 +159,100 @@ ViewPicture::Held ViewPicture::Build(const ViewSettings& settings, const Lattice
             copyUnit_ = unit;
             break;
         }
-        if (BuildOverview(client, selection)) held_ = Held::Overview;
+        if (BuildOverview(client)) held_ = Held::Overview;
     }
     if (held_ == Held::None) copyUnit_ = 0;
     return held_;
 }
 
-bool ViewPicture::BuildOverview(QSize client, const ClusterInfo& selection) {
+bool ViewPicture::BuildOverview(QSize client) {
     overviewUnit_ = std::min(settings_.UnitLength(),
                              OverviewRenderer::UnitLength(LatticePainter::PictureKind(doc_)));
-    const ViewSettings drawn = OverviewSettings();
-    LatticePainter::ComputeGeometry(overviewGeometry_, doc_, drawn);
+    LatticePainter::ComputeGeometry(overviewGeometry_, doc_, OverviewSettings());
     const QSize size = client.expandedTo(QSize(1, 1));
     if (!MemoryProbe::Fits(OverviewBytes(size))) return false;
-    plain_ = QImage(size, QImage::Format_RGB888);
-    if (plain_.isNull()) return false;
-    // Where a selection can be brought in by colours alone, the picture is drawn without it,
-    // faded as a whole in the same pass, and the selection's cells are drawn over the faded one.
-    const Emphasis::Mode mode = settings_.emphasis.mode;
-    const bool recolourable = settings_.Colours() != ColourMode::Random &&
-                              settings_.ShowProbability() == 0 && mode != Emphasis::Mode::Spanning;
-    ViewSettings base = drawn;
-    OverviewRenderer::Recolouring fade;
-    if (recolourable) {
-        base.emphasis = Emphasis{};
-        faded_ = QImage(size, QImage::Format_RGB888);
-        if (faded_.isNull()) return false;
-        fade.from = ColourScheme(drawn.Colours()).PassColours();
-        for (Rgb c : fade.from) fade.to.push_back(Emphasis::Faded(c));
-        fade.into = &faded_;
+    StartOverview(size);
+    return true;
+}
+
+void ViewPicture::Resize(QSize client) {
+    const QSize size = client.expandedTo(QSize(1, 1));
+    if (held_ != Held::Overview || (drawing_ ? drawingSize_ : fitted_.size()) == size) return;
+    // Short of memory for it, the last one stays stretched.
+    if (!MemoryProbe::Fits(OverviewBytes(size))) return;
+    StartOverview(size);
+}
+
+void ViewPicture::StartOverview(QSize size) {
+    drawing_ = true;
+    drawingSize_ = size;
+    // The worker draws with copies of the settings and of the set of elements singled out;
+    // the lattice does not change until Stop has stopped it.
+    ViewSettings drawn = OverviewSettings();
+    drawingRecolourable_ = Recolourable(drawn);
+    std::shared_ptr<const ElementSet> singled;
+    if (drawn.emphasis.elements) {
+        singled = std::make_shared<const ElementSet>(*drawn.emphasis.elements);
+        drawn.emphasis.elements = singled.get();
     }
     if (status_)
         status_->SetStatusText(
             PictureRenderer::DrawingStatusText(overviewGeometry_.W, overviewGeometry_.H));
-    if (!OverviewRenderer::Render(doc_, base, overviewGeometry_, plain_, plain_.rect(),
-                                  recolourable ? &fade : nullptr, status_,
-                                  PictureRenderer::Threads())) {
-        plain_ = QImage();
-        faded_ = QImage();
-        return false;
-    }
-    fitted_ = plain_;
-    if (recolourable && mode == Emphasis::Mode::Selected && !ShowSelectionInOverview(selection)) {
+    const int version = emphasisVersion_;
+    overviewGeneration_ = worker_.Start(
+        [this, doc = &doc_, drawn, singled, g = overviewGeometry_, size, selection = selection_,
+         version](std::uint64_t generation, const std::atomic<bool>& cancel) {
+            // On the worker.
+            ForwardedStatus progress([this, generation](ForwardedStatus::Call call) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, generation, call = std::move(call)] {
+                        if (status_ && drawing_ && generation == overviewGeneration_)
+                            call(*status_);
+                    },
+                    Qt::QueuedConnection);
+            });
+            OverviewImages images = DrawOverview(*doc, drawn, g, size, selection,
+                                                 status_ ? &progress : nullptr, cancel);
+            if (cancel) return;  // superseded: nothing is handed over
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, version, images = std::move(images)]() mutable {
+                    OnOverview(generation, version, std::move(images.plain),
+                               std::move(images.faded), std::move(images.fitted));
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void ViewPicture::OnOverview(std::uint64_t generation, int version, QImage plain, QImage faded,
+                             QImage fitted) {
+    if (generation != overviewGeneration_ || !drawing_ || held_ != Held::Overview || outdated_)
+        return;
+    drawing_ = false;
+    if (fitted.isNull()) {
+        // Memory was short: nothing is held.
         plain_ = QImage();
         faded_ = QImage();
         fitted_ = QImage();
-        return false;
+        held_ = Held::None;
+        copyUnit_ = 0;
+        emit overviewDrawn(false);
+        return;
     }
-    return true;
+    // All three of one drawing, at one size.
+    plain_ = std::move(plain);
+    faded_ = std::move(faded);
+    fitted_ = std::move(fitted);
+    if (version != emphasisVersion_) {
+        // The selection changed while it was drawn (as Recolour allows only where the
+        // overview is faded beside plain).
+        if (settings_.emphasis.mode == Emphasis::Mode::Selected)
+            ShowSelectionInOverview(selection_);
+        else
+            fitted_ = plain_;
+    }
+    emit overviewDrawn(true);
 }
 
 ViewSettings ViewPicture::OverviewSettings() const {
@@ -291,8 +417,12 @@ bool ViewPicture::Recolour(const ViewSettings& settings, Emphasis::Mode old,
     if (!enter && !move && !leave) return false;  // the spanning clusters change everywhere
     if (held_ == Held::Overview) {
         // The overview keeps itself faded as a whole beside the plain one: a selection is the
-        // faded one with the selected cluster's cells drawn again.
-        if (faded_.isNull()) return false;
+        // faded one with the selected cluster's cells drawn again. One being drawn takes the
+        // selection when it is done.
+        selection_ = selection;
+        ++emphasisVersion_;
+        if (drawing_ && !drawingRecolourable_) return false;
+        if (faded_.isNull()) return drawing_;
         if (leave) {
             fitted_ = plain_;
             return true;

@@ -7,6 +7,7 @@
 #include <list>
 #include <utility>
 
+#include "PictureWorker.h"
 #include "TileRenderer.h"
 #include "engine/labelling/ClusterFinder.h"
 #include "render/Emphasis.h"
@@ -29,7 +30,10 @@ class StatusReporter;
 // overview (the same picture at a small unit length, drawn band by band and reduced to the
 // client area as it is drawn, so that it is never held whole) and in fixed-unit mode as a
 // virtual picture: each paint draws only the tiles it shows, on worker threads, keeping the last
-// ones drawn.
+// ones drawn. The overview is drawn off the window's thread too (PictureWorker), for a new
+// lattice, a new size of the window or a switch of the view mode: the window stays live with the
+// progress in the status bar, a newer drawing supersedes an older one, and the images of one
+// drawing are taken all together when it is done, so that what shows never mixes sizes.
 class ViewPicture : public QObject {
     Q_OBJECT
   public:
@@ -42,13 +46,20 @@ class ViewPicture : public QObject {
     // singled out; selection: the selected cluster's box where that is a selection) at geometry,
     // for a client area of the given size: held whole where it fits budget, else as the overview
     // in fit mode or tiles in fixed-unit mode. Returns what is held; None when memory is short.
+    // The overview is then still being drawn (Drawing); overviewDrawn says when it is done.
     Held Build(const ViewSettings& settings, const LatticeGeometry& geometry, QSize client,
                std::uint64_t budget, const ClusterInfo& selection);
     // The settings or the lattice changed: tiles still coming from the workers are dropped until
     // the next Build.
     void Outdate() { outdated_ = true; }
-    // Stops the tile workers and waits until none reads the lattice any more.
+    // Stops the workers and waits until none reads the lattice any more.
     void Stop();
+    // Draws the overview again for a client area of a new size, on the worker; the last one
+    // shows (stretched) until then. Nothing is done when the overview has that size or is being
+    // drawn at it.
+    void Resize(QSize client);
+    // The overview is being drawn.
+    bool Drawing() const { return drawing_; }
 
     Held Kind() const { return held_; }
     // The full picture, null unless it is held.
@@ -97,13 +108,21 @@ class ViewPicture : public QObject {
     // A tile arrived: the part of the picture (full-size pixels, y down) it covers is to be
     // painted again.
     void tileArrived(QRect picture);
+    // The overview drawn on the worker is shown (ok), or memory was short for it (nothing is
+    // held then).
+    void overviewDrawn(bool ok);
 
   private:
     // Fit mode's picture beyond the budget: drawn at OverviewRenderer::UnitLength (or the chosen
     // unit length where that is smaller), band by band into the window-sized images
     // (OverviewRenderer), plain and, where a selection can be brought in by colour alone, faded
     // as a whole.
-    bool BuildOverview(QSize client, const ClusterInfo& selection);
+    bool BuildOverview(QSize client);
+    // Starts the worker on the overview at the given size.
+    void StartOverview(QSize size);
+    // The overview's images from the worker, taken unless a newer drawing superseded them.
+    void OnOverview(std::uint64_t generation, int version, QImage plain, QImage faded,
+                    QImage fitted);
     ViewSettings OverviewSettings() const;
     // The faded overview with the selected cluster's cells drawn again.
     bool ShowSelectionInOverview(const ClusterInfo& selection);
@@ -127,12 +146,19 @@ class ViewPicture : public QObject {
     LatticeGeometry overviewGeometry_;
     QImage plain_, faded_;  // the overview as drawn, and with every cluster faded
     int copyUnit_ = 0;
+    ClusterInfo selection_;             // the selected cluster the overview shows
+    int emphasisVersion_ = 0;           // counts the selection's changes while an overview is held
+    bool drawing_ = false;              // an overview is being drawn
+    bool drawingRecolourable_ = false;  // and it is drawn faded beside plain
+    QSize drawingSize_;
+    std::uint64_t overviewGeneration_ = 0;  // the worker's generation of the overview wanted
     // The virtual picture's tiles by (column, row), the newest last.
     std::list<std::pair<std::pair<int, int>, QImage>> tiles_;
     int tilesDrawn_ = 0;
     bool outdated_ = false;
     std::uint64_t tileGeneration_ = 0;  // the workers' generation of the tiles shown
-    // Last, so that its threads end before anything they read or hand results to goes.
+    // Last, so that their threads end before anything they read or hand results to goes.
+    PictureWorker worker_;
     TileRenderer tileRenderer_;
 };
 
