@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ColourScheme.h"
@@ -97,6 +99,63 @@ void DrawRows(Surface& surface, const LatticeLayout& layout, const std::uint8_t*
                     return geometry.Point(q.x, q.y);
                 });
         });
+}
+
+// The open bonds of runs with a point in visible, in array order, on a surface with stencils:
+// a bond whose line has a stencil lying inside the target's clip is written straight into its
+// pixels, any other drawn by the surface as always. pens: the palette's (one shape in
+// different colours); indexOf(k): bond k's entry.
+template <class IndexOf>
+void DrawStencils(Surface& surface, const StencilTarget& target, const Lattice& lattice,
+                  const std::vector<std::pair<std::int64_t, std::int64_t>>& runs,
+                  const LatticeGeometry& geometry, const LogicalRect& visible,
+                  const std::vector<Surface::Pen>& pens, StatusReporter* status,
+                  IndexOf&& indexOf) {
+    std::vector<std::uint32_t> pixels;
+    for (Surface::Pen pen : pens) pixels.push_back(surface.PenPixel(pen));
+    const Surface::Pen kept = surface.SelectPen(pens[0]);
+    // The stencils of the lines by their device step, asked for on first use; steps beyond
+    // the table are drawn by the surface.
+    constexpr int kReach = 8, kSide = 2 * kReach + 1;
+    std::array<const Stencil*, kSide * kSide> stencils{};
+    std::array<bool, kSide * kSide> asked{};
+    std::int64_t written = 0;
+    auto draw = [&](auto bytes) {
+        constexpr int kBytes = decltype(bytes)::value;
+        LatticePainter::ForElements(
+            lattice.Layout(), runs, lattice.States(), status,
+            [&](std::int64_t k, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                std::int32_t y2) {
+                const LatticePoint p1 = geometry.Point(x1, y1);
+                const LatticePoint p2 = geometry.Point(x2, y2);
+                if (!visible.Contains(p1) && !visible.Contains(p2)) return;
+                const int dx = p2.x - p1.x, dy = p2.y - p1.y;
+                const std::size_t index = indexOf(k);
+                if (dx >= -kReach && dx <= kReach && dy >= -kReach && dy <= kReach) {
+                    const auto at = static_cast<std::size_t>((dx + kReach) * kSide + dy + kReach);
+                    if (!asked[at]) {
+                        surface.SelectPen(pens[0]);
+                        stencils[at] = surface.LineStencil(p1, p2);
+                        asked[at] = true;
+                    }
+                    const Stencil* stencil = stencils[at];
+                    const int ax = target.DeviceX(p1.x), ay = target.DeviceY(p1.y);
+                    if (stencil && target.Inside(*stencil, ax, ay)) {
+                        stencil->Write<kBytes>(target.At(ax, ay), pixels[index], pixels[index]);
+                        ++written;
+                        return;
+                    }
+                }
+                surface.SelectPen(pens[index]);
+                surface.Line(p1, p2);
+            });
+    };
+    if (target.bytes == 3)
+        draw(std::integral_constant<int, 3>{});
+    else
+        draw(std::integral_constant<int, 2>{});
+    surface.CountStencils(written);
+    surface.SelectPen(kept);
 }
 
 }  // namespace
@@ -239,10 +298,18 @@ void BondPainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
             batchEnds.push_back(p2);
             if (batchPens.size() == kBatch) flush();
         };
+        StencilTarget target;
         if (values)
             LatticePainter::ForElementsAcross(layout, geometry, runs, visible.left, visible.right,
                                               ValueReachAcross(surface, factor, geometry.u(), d),
                                               status, each);
+        else if (surface.Stencils(target))
+            DrawStencils(surface, target, lattice, runs, geometry, visible, pens, status,
+                         [&](std::int64_t k) {
+                             const std::size_t index =
+                                 slotOf[static_cast<std::size_t>(lattice.Colour(k))];
+                             return emphasised ? emphasis.Slot(k, index, n) : index;
+                         });
         else
             LatticePainter::ForElements(layout, runs, lattice.States(), status, each);
         flush();

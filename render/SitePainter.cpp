@@ -1,6 +1,10 @@
 #include "SitePainter.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "BondPainter.h"
@@ -67,6 +71,101 @@ void DrawFace(Surface& s, LatticeKind kind, LatticePoint p, int e, int x, int y)
             break;
         }
     }
+}
+
+// The faces or discs of the open sites of runs whose point lies in visible, in array order, on
+// a surface with stencils: a site whose shape has a stencil lying inside the target's clip is
+// written straight into its pixels, any other drawn by one(k, x, y) as always. penOf(i) and
+// brushOf(i) are the pen and brush of palette entry i (of `entries`), indexOf(k) site k's entry.
+template <class PenOf, class BrushOf, class IndexOf, class One>
+void DrawStencils(Surface& surface, const StencilTarget& target, const Lattice& lattice,
+                  const std::vector<std::pair<std::int64_t, std::int64_t>>& runs,
+                  const LatticeGeometry& geometry, const LogicalRect& visible, bool dual,
+                  std::size_t entries, StatusReporter* status, PenOf&& penOf, BrushOf&& brushOf,
+                  IndexOf&& indexOf, One&& one) {
+    const LatticeKind kind = geometry.kind();
+    if (!IsLatticeKind(kind)) return;
+    const LatticeKind shape = ShapeOf(kind);
+    const int e = geometry.e();
+    std::vector<std::uint32_t> penPixels, brushPixels;
+    for (std::size_t i = 0; i < entries; ++i) {
+        penPixels.push_back(surface.PenPixel(penOf(i)));
+        brushPixels.push_back(surface.BrushPixel(brushOf(i)));
+    }
+    // The stencils are asked for in the pens' and brushes' shape: that of every entry.
+    const Surface::Pen keptPen = surface.SelectPen(penOf(0));
+    const Surface::Brush keptBrush = surface.SelectBrush(brushOf(0));
+    // The stencils by what the face's corners relative to its point depend on: nothing for
+    // the disc and the square's face; the point's y for the hexagon (its corners lie e from
+    // the point along x); the point's x and the site's parity for the triangle (its corners lie
+    // e and 2e from the point along y), kept per column, where every site has the same x.
+    const Stencil* fixed = nullptr;
+    bool fixedAsked = false;
+    int hexagonY = 0;
+    const Stencil* hexagon = nullptr;
+    bool hexagonAsked = false;
+    struct Column {
+        int x = 0;
+        bool asked[2] = {false, false};
+        const Stencil* stencil[2] = {nullptr, nullptr};
+    };
+    std::vector<Column> columns;
+    auto stencilOf = [&](LatticePoint p, std::int32_t x, std::int32_t y) -> const Stencil* {
+        if (!dual || shape == kSquare || shape == kCarpet) {
+            if (!fixedAsked) {
+                const LogicalRect b = SitePainter::Box(p, e);
+                fixed = dual ? surface.RectangleStencil(b, p) : surface.EllipseStencil(b, p);
+                fixedAsked = true;
+            }
+            return fixed;
+        }
+        if (shape == kTriangular) {
+            if (!hexagonAsked || hexagonY != p.y) {
+                const auto h = SitePainter::Hexagon(p, e);
+                hexagon = surface.PolygonStencil(h.data(), h.size(), p);
+                hexagonY = p.y;
+                hexagonAsked = true;
+            }
+            return hexagon;
+        }
+        const auto column = static_cast<std::size_t>(x);
+        if (column >= columns.size()) columns.resize(column + 1);
+        Column& c = columns[column];
+        const auto parity = static_cast<std::size_t>((x + y) % 2);
+        if (c.x != p.x) c = Column{p.x, {false, false}, {nullptr, nullptr}};
+        if (!c.asked[parity]) {
+            const auto t = SitePainter::Triangle(p, e, x, y);
+            c.stencil[parity] = surface.PolygonStencil(t.data(), t.size(), p);
+            c.asked[parity] = true;
+        }
+        return c.stencil[parity];
+    };
+    std::int64_t written = 0;
+    auto draw = [&](auto bytes) {
+        constexpr int kBytes = decltype(bytes)::value;
+        LatticePainter::ForElements(
+            lattice.Layout(), runs, lattice.States(), status,
+            [&](std::int64_t k, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t) {
+                const LatticePoint p = geometry.Point(x, y);
+                if (!visible.Contains(p)) return;
+                const Stencil* stencil = stencilOf(p, x, y);
+                const int ax = target.DeviceX(p.x), ay = target.DeviceY(p.y);
+                if (stencil && target.Inside(*stencil, ax, ay)) {
+                    const std::size_t index = indexOf(k);
+                    stencil->Write<kBytes>(target.At(ax, ay), penPixels[index], brushPixels[index]);
+                    ++written;
+                    return;
+                }
+                one(k, x, y, x, y);
+            });
+    };
+    if (target.bytes == 3)
+        draw(std::integral_constant<int, 3>{});
+    else
+        draw(std::integral_constant<int, 2>{});
+    surface.CountStencils(written);
+    surface.SelectPen(keptPen);
+    surface.SelectBrush(keptBrush);
 }
 
 }  // namespace
@@ -204,10 +303,21 @@ void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
             DrawFace(surface, kind, p, e, x, y);
         }
     };
+    StencilTarget target;
     if (values)
         LatticePainter::ForElementsAcross(layout, geometry, runs, visible.left, visible.right,
                                           ValueReachAcross(surface, factor, geometry.u(), d),
                                           status, each);
+    else if (surface.Stencils(target))
+        DrawStencils(
+            surface, target, lattice, runs, geometry, visible, dual, colours.size(), status,
+            [&](std::size_t index) { return d > 3 ? outlinePen : pens[index]; },
+            [&](std::size_t index) { return brushes[index]; },
+            [&](std::int64_t k) {
+                const std::size_t slot = slotOf[static_cast<std::size_t>(lattice.Colour(k))];
+                return emphasised ? emphasis.Slot(k, slot, n) : slot;
+            },
+            each);
     else
         LatticePainter::ForElements(layout, runs, lattice.States(), status, each);
 

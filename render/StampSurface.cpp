@@ -74,6 +74,7 @@ void StampSurface::SetMapping(MapMode mode, int windowW, int windowH, int viewpo
     lineMasks_ = {};
     polygonMasks_ = {};
     reachWidth_ = -1;
+    stencilKeys_.clear();
 }
 
 // ---- drawing objects ----------------------------------------------------------------------
@@ -451,6 +452,21 @@ void StampSurface::Polyline(const LatticePoint* points, std::size_t count) {
 }
 
 template <class Draw>
+const StampSurface::Mask* StampSurface::BoxMaskOf(Shape shape, int left, int top, int right,
+                                                  int bottom, QPoint& anchor, Draw draw) {
+    const QRect r =
+        QRect(reference_.ToDevice(left, top), reference_.ToDevice(right, bottom)).normalized();
+    // QRect(p, q) spans p..q inclusive: the right and bottom device edges are excluded below.
+    const int w = r.width() - 1, h = r.height() - 1;
+    if (w <= 0 || h <= 0) return nullptr;
+    Key key = ShapeKey(shape, true);
+    key.geometry[0] = w;
+    key.geometry[1] = h;
+    anchor = r.topLeft();
+    return &MaskOf(key, r.topLeft(), r, draw);
+}
+
+template <class Draw>
 void StampSurface::BoxShape(Shape shape, int left, int top, int right, int bottom, Draw draw) {
     const QRect r =
         QRect(reference_.ToDevice(left, top), reference_.ToDevice(right, bottom)).normalized();
@@ -459,10 +475,9 @@ void StampSurface::BoxShape(Shape shape, int left, int top, int right, int botto
     if (w <= 0 || h <= 0) return;
     const int reach = Reach();
     if (!r.adjusted(-reach, -reach, reach, reach).intersects(clip_)) return;
-    Key key = ShapeKey(shape, true);
-    key.geometry[0] = w;
-    key.geometry[1] = h;
-    if (Stamp(MaskOf(key, r.topLeft(), r, draw), r.topLeft())) return;
+    QPoint anchor;
+    const Mask* mask = BoxMaskOf(shape, left, top, right, bottom, anchor, draw);
+    if (Stamp(*mask, anchor)) return;
     SyncReference();
     draw(reference_);
 }
@@ -498,35 +513,35 @@ void StampSurface::Polygon(const LatticePoint* points, std::size_t count) {
         if (right + reach < clip_.left() || left - reach > clip_.right() ||
             bottom + reach < clip_.top() || top - reach > clip_.bottom())
             return;
-        const PenInfo& pen = pens_[static_cast<std::size_t>(pen_)];
-        const Mask* mask = nullptr;
-        // The corners compared one by one: a call to memcmp per element costs more.
-        auto same = [&](const PolygonMask& known) {
-            if (!known.mask || known.count != count || known.width != pen.width ||
-                known.kind != pen.kind)
-                return false;
-            for (std::size_t i = 0; i + 2 < 2 * count; ++i)
-                if (known.corners[i] != corners[i]) return false;
-            return true;
-        };
-        for (const PolygonMask& known : polygonMasks_)
-            if (same(known)) {
-                mask = known.mask;
-                break;
-            }
-        if (!mask) {
-            Key key = ShapeKey(kPolygon, true);
-            key.corners = static_cast<int>(count);
-            key.geometry = corners;
-            const QRect extent(QPoint(left, top), QPoint(right, bottom));
-            mask = &MaskOf(key, anchor, extent, [&](Surface& s) { s.Polygon(points, count); });
-            polygonMasks_[polygonMasksNext_] = {count, pen.kind, pen.width, corners, mask};
-            polygonMasksNext_ = (polygonMasksNext_ + 1) % polygonMasks_.size();
-        }
-        if (Stamp(*mask, anchor)) return;
+        const QRect extent(QPoint(left, top), QPoint(right, bottom));
+        if (Stamp(PolygonMaskOf(points, count, corners, anchor, extent), anchor)) return;
     }
     SyncReference();
     reference_.Polygon(points, count);
+}
+
+const StampSurface::Mask& StampSurface::PolygonMaskOf(
+    const LatticePoint* points, std::size_t count,
+    const std::array<int, 2 * (kMaxCorners - 1)>& corners, QPoint anchor, const QRect& extent) {
+    const PenInfo& pen = pens_[static_cast<std::size_t>(pen_)];
+    // The corners compared one by one: a call to memcmp per element costs more.
+    auto same = [&](const PolygonMask& known) {
+        if (!known.mask || known.count != count || known.width != pen.width ||
+            known.kind != pen.kind)
+            return false;
+        for (std::size_t i = 0; i + 2 < 2 * count; ++i)
+            if (known.corners[i] != corners[i]) return false;
+        return true;
+    };
+    for (const PolygonMask& known : polygonMasks_)
+        if (same(known)) return *known.mask;
+    Key key = ShapeKey(kPolygon, true);
+    key.corners = static_cast<int>(count);
+    key.geometry = corners;
+    const Mask* mask = &MaskOf(key, anchor, extent, [&](Surface& s) { s.Polygon(points, count); });
+    polygonMasks_[polygonMasksNext_] = {count, pen.kind, pen.width, corners, mask};
+    polygonMasksNext_ = (polygonMasksNext_ + 1) % polygonMasks_.size();
+    return *mask;
 }
 
 void StampSurface::FillSolidRect(const LogicalRect& rect, Rgb colour) {
@@ -537,6 +552,94 @@ void StampSurface::FillSolidRect(const LogicalRect& rect, Rgb colour) {
     const int t = std::min(a.y(), b.y()), bt = std::max(a.y(), b.y());
     if (r <= l || bt <= t) return;
     Fill(l, t, r, bt, Pixel(colour));
+}
+
+// ---- stencils -----------------------------------------------------------------------------
+
+bool StampSurface::Stencils(StencilTarget& target) {
+    if (reference_.UnitX() != 1 || (reference_.UnitY() != 1 && reference_.UnitY() != -1))
+        return false;
+    const QPoint origin = reference_.ToDevice(0, 0);
+    target.bits = bits_;
+    target.stride = stride_;
+    target.bytes = bytesPerPixel_;
+    target.unitY = reference_.UnitY();
+    target.orgX = origin.x();
+    target.orgY = origin.y();
+    target.clipLeft = clip_.left();
+    target.clipTop = clip_.top();
+    target.clipRight = clip_.right();
+    target.clipBottom = clip_.bottom();
+    return true;
+}
+
+const Stencil* StampSurface::StencilOf(const Mask& mask, QPoint maskAnchor, QPoint at) {
+    if (!mask.stampable || mask.spans.size() > static_cast<std::size_t>(Stencil::kMaxSpans))
+        return nullptr;
+    const int dx = maskAnchor.x() - at.x(), dy = maskAnchor.y() - at.y();
+    for (const StencilKey& known : stencilKeys_)
+        if (known.mask == &mask && known.dx == dx && known.dy == dy) return known.stencil;
+    auto stencil = std::make_unique<Stencil>();
+    stencil->spans = static_cast<int>(mask.spans.size());
+    for (std::size_t i = 0; i < mask.spans.size(); ++i) {
+        const Span& span = mask.spans[i];
+        stencil->offset[i] = span.offset + dy * stride_ + qsizetype{dx} * bytesPerPixel_;
+        stencil->length[i] = span.length;
+        stencil->pen[i] = span.pen;
+    }
+    if (!mask.box.isEmpty()) {
+        stencil->left = mask.box.left() + dx;
+        stencil->right = mask.box.right() + dx;
+        stencil->top = mask.box.top() + dy;
+        stencil->bottom = mask.box.bottom() + dy;
+    }
+    stencilKeys_.push_back({&mask, dx, dy, stencil.get()});
+    stencils_.push_back(std::move(stencil));
+    return stencils_.back().get();
+}
+
+const Stencil* StampSurface::LineStencil(LatticePoint from, LatticePoint to) {
+    const QPoint a = reference_.ToDevice(from.x, from.y);
+    const QPoint b = reference_.ToDevice(to.x, to.y);
+    return StencilOf(LineMaskOf(from, to, a, b), a, a);
+}
+
+const Stencil* StampSurface::PolygonStencil(const LatticePoint* points, std::size_t count,
+                                            LatticePoint anchor) {
+    if (count == 0 || count > kMaxCorners) return nullptr;
+    const QPoint first = reference_.ToDevice(points[0].x, points[0].y);
+    std::array<int, 2 * (kMaxCorners - 1)> corners{};
+    QRect extent(first, first);
+    for (std::size_t i = 1; i < count; ++i) {
+        const QPoint q = reference_.ToDevice(points[i].x, points[i].y);
+        extent |= QRect(q, q);
+        corners[2 * i - 2] = q.x() - first.x();
+        corners[2 * i - 1] = q.y() - first.y();
+    }
+    return StencilOf(PolygonMaskOf(points, count, corners, first, extent), first,
+                     reference_.ToDevice(anchor.x, anchor.y));
+}
+
+namespace {
+
+// A shape that draws nothing: no spans.
+const Stencil kNothing{};
+
+}  // namespace
+
+const Stencil* StampSurface::EllipseStencil(const LogicalRect& b, LatticePoint anchor) {
+    QPoint at;
+    const Mask* mask = BoxMaskOf(kEllipse, b.left, b.top, b.right, b.bottom, at,
+                                 [&](Surface& s) { s.Ellipse(b.left, b.top, b.right, b.bottom); });
+    return mask ? StencilOf(*mask, at, reference_.ToDevice(anchor.x, anchor.y)) : &kNothing;
+}
+
+const Stencil* StampSurface::RectangleStencil(const LogicalRect& b, LatticePoint anchor) {
+    QPoint at;
+    const Mask* mask = BoxMaskOf(kRect, b.left, b.top, b.right, b.bottom, at, [&](Surface& s) {
+        s.Rectangle(b.left, b.top, b.right, b.bottom);
+    });
+    return mask ? StencilOf(*mask, at, reference_.ToDevice(anchor.x, anchor.y)) : &kNothing;
 }
 
 // ---- texts --------------------------------------------------------------------------------

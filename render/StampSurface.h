@@ -69,6 +69,20 @@ class StampSurface final : public Surface {
     void Polygon(const LatticePoint* points, std::size_t count) override;
     void FillSolidRect(const LogicalRect& rect, Rgb colour) override;
 
+    // Where the mapping has scale 1 on both axes: the image's pixels and the clip. The
+    // stencils are the masks this surface stamps, of shapes it would stamp.
+    bool Stencils(StencilTarget& target) override;
+    const Stencil* LineStencil(LatticePoint from, LatticePoint to) override;
+    const Stencil* PolygonStencil(const LatticePoint* points, std::size_t count,
+                                  LatticePoint anchor) override;
+    const Stencil* EllipseStencil(const LogicalRect& box, LatticePoint anchor) override;
+    const Stencil* RectangleStencil(const LogicalRect& box, LatticePoint anchor) override;
+    std::uint32_t PenPixel(Pen pen) override { return penPixels_[static_cast<std::size_t>(pen)]; }
+    std::uint32_t BrushPixel(Brush brush) override {
+        return brushPixels_[static_cast<std::size_t>(brush)];
+    }
+    void CountStencils(std::int64_t count) override { stamped_ += count; }
+
     TextAlign SetTextAlign(TextAlign align) override { return reference_.SetTextAlign(align); }
     Rgb SetBkColor(Rgb colour) override;
     BkMode SetBkMode(BkMode mode) override {
@@ -156,6 +170,19 @@ class StampSurface final : public Surface {
     // `draw` on the reference surface.
     template <class Draw>
     void BoxShape(Shape shape, int left, int top, int right, int bottom, Draw draw);
+    // The mask of a box shape and the device pixel it is anchored at; null when the box is
+    // empty (the shape draws nothing).
+    template <class Draw>
+    const Mask* BoxMaskOf(Shape shape, int left, int top, int right, int bottom, QPoint& anchor,
+                          Draw draw);
+    // The mask of a polygon of at most kMaxCorners corners, anchored at its first corner's
+    // device pixel, whose device corners and extent the caller has found.
+    const Mask& PolygonMaskOf(const LatticePoint* points, std::size_t count,
+                              const std::array<int, 2 * (kMaxCorners - 1)>& corners, QPoint anchor,
+                              const QRect& extent);
+    // mask, anchored at device pixel maskAnchor, as a stencil anchored at device pixel at; null
+    // when the mask is not stamped.
+    const Stencil* StencilOf(const Mask& mask, QPoint maskAnchor, QPoint at);
     void SyncReference();
     Key ShapeKey(Shape shape, bool brush) const;
     // How far the selected pen paints beyond a shape's outline, in device pixels: it depends
@@ -235,6 +262,15 @@ class StampSurface final : public Surface {
     PackedCell& PackedSlot(std::uint64_t key);
     std::int64_t stamped_ = 0;
     std::int64_t painted_ = 0;
+    // The stencils made so far, by mask and shift, for the current mapping; every one made is
+    // kept until the surface goes.
+    struct StencilKey {
+        const Mask* mask;
+        int dx, dy;
+        const Stencil* stencil;
+    };
+    std::vector<StencilKey> stencilKeys_;
+    std::vector<std::unique_ptr<Stencil>> stencils_;
 };
 
 }  // namespace zorvi

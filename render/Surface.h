@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "RenderTypes.h"
@@ -28,6 +29,56 @@ enum class BkMode {
 enum class TextAlign {
     LeftTop,         // TA_LEFT | TA_TOP (captions)
     BaselineCentre,  // TA_BASELINE | TA_CENTER (values)
+};
+
+// A shape's pixels as written at a device pixel, its anchor: the spans of one or two colours
+// (the pen's and the brush's) that a surface would write for it wherever it lies wholly inside
+// that surface's clip. Painters that draw many elements of few shapes write them themselves
+// (see Surface::StencilTarget).
+struct Stencil {
+    static constexpr int kMaxSpans = 16;
+    int spans = 0;
+    std::ptrdiff_t offset[kMaxSpans] = {};  // of a span's first pixel from the anchor's, in bytes
+    int length[kMaxSpans] = {};
+    bool pen[kMaxSpans] = {};
+    // The device box of all spans relative to the anchor (inclusive); meaningless without spans.
+    int left = 0, top = 0, right = 0, bottom = 0;
+
+    // Writes the spans at anchor, the pen's in pen, the brush's in brush (pixels of kBytes bytes
+    // in the image's own format).
+    template <int kBytes>
+    void Write(unsigned char* anchor, std::uint32_t penPixel, std::uint32_t brushPixel) const {
+        for (int s = 0; s < spans; ++s) {
+            const std::uint32_t pixel = pen[s] ? penPixel : brushPixel;
+            unsigned char* p = anchor + offset[s];
+            for (int x = 0; x < length[s]; ++x, p += kBytes) std::memcpy(p, &pixel, kBytes);
+        }
+    }
+};
+
+// A surface's pixels as a painter writes stencils into them: logical (x, y) is device pixel
+// (x + orgX, y * unitY + orgY), at bits + y stride + x bytes; only the clip's pixels (inclusive
+// edges) may be written.
+struct StencilTarget {
+    unsigned char* bits = nullptr;
+    std::ptrdiff_t stride = 0;
+    int bytes = 3;
+    int unitY = -1;
+    int orgX = 0, orgY = 0;
+    int clipLeft = 0, clipTop = 0, clipRight = -1, clipBottom = -1;
+
+    // The device pixel of logical point p.
+    int DeviceX(int x) const { return x + orgX; }
+    int DeviceY(int y) const { return y * unitY + orgY; }
+    // Whether stencil s at device pixel (x, y) lies wholly inside the clip.
+    bool Inside(const Stencil& s, int x, int y) const {
+        return x + s.left >= clipLeft && x + s.right <= clipRight && y + s.top >= clipTop &&
+               y + s.bottom <= clipBottom;
+    }
+    unsigned char* At(int x, int y) const {
+        return bits + static_cast<std::ptrdiff_t>(y) * stride +
+               static_cast<std::ptrdiff_t>(x) * bytes;
+    }
 };
 
 // The drawing surface: exactly the GDI device-context operations the lattice
@@ -118,6 +169,38 @@ class Surface {
     virtual void Polygon(const LatticePoint* points, std::size_t count) = 0;
     // Fills the rectangle with colour (no pen, no brush).
     virtual void FillSolidRect(const LogicalRect& rect, Rgb colour) = 0;
+
+    // ---- stencils (a painter's own loop over many elements of few shapes) ----
+    // Where the mapping has scale 1 on both axes and the surface writes its pixels itself:
+    // its pixels as target, and true. Then a shape that the surface would draw as the pixels of
+    // a stencil s (below) at device pixel a, with s wholly inside the clip there, may be
+    // written by the painter as s at a, in the surface's pixels of the pen and brush that would
+    // be selected, for exactly the same pixels; any other shape goes to the calls above, in the
+    // same order.
+    virtual bool Stencils(StencilTarget& /*target*/) { return false; }
+    // The stencil of a line from `from` to `to` in the selected pen, anchored at from's device
+    // pixel; of a polygon (Polygon) in the selected pen and brush, anchored at `anchor`'s device
+    // pixel; of an ellipse (Ellipse) likewise. Null where the shape is not drawn as a stencil
+    // (then it goes through Line, Polygon or Ellipse). It stays valid as long as the surface
+    // and its mapping.
+    virtual const Stencil* LineStencil(LatticePoint /*from*/, LatticePoint /*to*/) {
+        return nullptr;
+    }
+    virtual const Stencil* PolygonStencil(const LatticePoint* /*points*/, std::size_t /*count*/,
+                                          LatticePoint /*anchor*/) {
+        return nullptr;
+    }
+    virtual const Stencil* EllipseStencil(const LogicalRect& /*box*/, LatticePoint /*anchor*/) {
+        return nullptr;
+    }
+    virtual const Stencil* RectangleStencil(const LogicalRect& /*box*/, LatticePoint /*anchor*/) {
+        return nullptr;
+    }
+    // The pixels of a pen's and a brush's colour in the surface's format.
+    virtual std::uint32_t PenPixel(Pen /*pen*/) { return 0; }
+    virtual std::uint32_t BrushPixel(Brush /*brush*/) { return 0; }
+    // Counts shapes written as stencils by a painter (for tests and benchmarks).
+    virtual void CountStencils(std::int64_t /*count*/) {}
 
     // ---- text (the surface's default font and text colour) ----
     // Return the previous setting.

@@ -6,10 +6,14 @@
 #include <QPainter>
 #include <sstream>
 
+#include "engine/labelling/ElementSet.h"
 #include "engine/system/MemoryProbe.h"
 #include "render/ColourScheme.h"
+#include "render/Emphasis.h"
+#include "render/ImageReducer.h"
 #include "render/LatticeGeometry.h"
 #include "render/LatticePainter.h"
+#include "render/OverviewRenderer.h"
 #include "render/PictureRenderer.h"
 #include "render/StampSurface.h"
 #include "render/ViewSettings.h"
@@ -282,4 +286,72 @@ TEST(Stamp, PartsEqualTheRectanglesOfTheWholePicture) {
         }
     }
     QGuiApplication::setFont(usual);
+}
+
+// At small unit lengths the painters write the elements of few shapes themselves, from the
+// surface's masks, in place of asking the surface for each: the pictures stay the QPainter
+// pictures. Every lattice, bonds and sites, discs and dual faces, monochrome, fixed and random
+// colours, a selection and the spanning highlight fading the rest, odd and even sizes from
+// the smallest enlargement of 1 (N >= 999) to enlarged small lattices, one to three bands, and
+// the overview reduced from bands against the QPainter picture reduced whole.
+TEST(Stamp, ElementsWrittenFromMasksEqualTheQPainterPictures) {
+    struct Stencilled {
+        Case c;
+        Emphasis::Mode emphasis;
+    };
+    constexpr auto kNone = Emphasis::Mode::None, kSelected = Emphasis::Mode::Selected,
+                   kSpanning = Emphasis::Mode::Spanning;
+    const Stencilled cases[] = {
+        // kind, mode, n, p, unit, colour, dual, values, threads
+        {{kSquare, Percolation::Bond, 999, 0.5, 1, 0, 0, 0, 2}, kSelected},
+        {{kSquare, Percolation::Bond, 1000, 0.5, 2, 2, 0, 0, 3}, kSpanning},
+        {{kSquare, Percolation::Site, 1001, 0.6, 1, 1, 0, 0, 2}, kNone},
+        {{kSquare, Percolation::Site, 1000, 0.6, 1, 3, 1, 0, 3}, kSelected},
+        {{kSquare, Percolation::Site, 12, 0.6, 1, 2, 0, 0, 1}, kSpanning},
+        {{kCarpet, Percolation::Site, 729, 0.7, 1, 2, 1, 0, 2}, kSpanning},
+        {{kCarpet, Percolation::Bond, 729, 0.6, 1, 1, 0, 0, 3}, kSelected},
+        {{kTriangular, Percolation::Bond, 1000, 0.4, 2, 2, 0, 0, 2}, kNone},
+        {{kTriangular, Percolation::Bond, 999, 0.4, 1, 0, 0, 0, 3}, kSelected},
+        {{kTriangular, Percolation::Site, 1001, 0.5, 1, 1, 1, 0, 2}, kNone},
+        {{kTriangular, Percolation::Site, 1000, 0.5, 2, 3, 0, 0, 1}, kSpanning},
+        {{kTriangular, Percolation::Site, 9, 0.5, 1, 2, 1, 0, 2}, kSelected},
+        {{kHoneycomb, Percolation::Bond, 1000, 0.65, 1, 2, 0, 0, 2}, kNone},
+        {{kHoneycomb, Percolation::Bond, 999, 0.65, 2, 3, 0, 0, 3}, kSpanning},
+        {{kHoneycomb, Percolation::Bond, 8, 0.65, 1, 1, 0, 0, 1}, kSelected},
+        {{kHoneycomb, Percolation::Site, 999, 0.7, 1, 2, 1, 0, 2}, kSelected},
+        {{kHoneycomb, Percolation::Site, 1000, 0.7, 1, 0, 1, 0, 3}, kNone},
+        {{kHoneycomb, Percolation::Site, 1001, 0.7, 3, 1, 0, 0, 2}, kSpanning},
+        {{kHoneycomb, Percolation::Site, 7, 0.7, 2, 2, 1, 0, 1}, kNone},
+    };
+    int turn = 0;
+    for (const Stencilled& s : cases) {
+        const Case& c = s.c;
+        TestDoc doc(c.kind, c.mode, c.n, c.p);
+        ViewSettings v = SettingsOf(c);
+        ElementSet marked;
+        marked.Reset(doc->lattice().Layout().Count());
+        // Every third element and a block: runs of both kinds along the rows.
+        for (std::int64_t k = 0; k < marked.Universe(); ++k)
+            if (k % 3 == 0 || (k / 97) % 5 == 1) marked.Set(k);
+        if (s.emphasis != kNone) v.emphasis = {s.emphasis, &marked};
+        const std::string what =
+            Describe(c) + " emphasis " + std::to_string(static_cast<int>(s.emphasis));
+        const QImage reference = Draw(*doc, v, false, c.threads);
+        const QImage stamped = Draw(*doc, v, true, c.threads);
+        ASSERT_FALSE(reference.isNull()) << what;
+        EXPECT_EQ(Difference(reference, stamped), "") << what;
+        if (c.n < 999 || ++turn % 3 != 0) continue;
+        // The overview of the same picture, in bands of 40 rows ending inside target rows.
+        const QSize target(311, 233);
+        LatticeGeometry g;
+        LatticePainter::ComputeGeometry(g, *doc, v);
+        OverviewRenderer::SetBandBytes(static_cast<std::size_t>(3 * 40 * g.W));
+        QImage overview(target, QImage::Format_RGB888);
+        ColourScheme::SeedRandom(7);
+        const bool drawn = OverviewRenderer::Render(*doc, v, g, overview, overview.rect(), nullptr,
+                                                    nullptr, c.threads);
+        OverviewRenderer::SetBandBytes(0);
+        ASSERT_TRUE(drawn) << what;
+        EXPECT_TRUE(overview == ImageReducer::Reduce(reference, target, 1)) << what;
+    }
 }
