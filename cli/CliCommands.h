@@ -22,7 +22,7 @@ struct Command {
     const char* name;
     const char* usage;     // the synopsis after "zorvi-cli "
     const char* summary;   // one line for the command list
-    const char* options;   // the command's own options, or nullptr
+    const char* options;   // the command's own options (made from its OptionTable), or nullptr
     bool runOptions;       // also takes the options of `run`
     const char* notes;     // what the options and outputs mean beyond one line, or nullptr
     const char* examples;  // command lines, one per line

@@ -11,11 +11,13 @@
 #include <stdexcept>
 
 #include "Json.h"
+#include "OptionTable.h"
 #include "RunOptions.h"
 #include "StandardOutput.h"
 #include "engine/lattice/RandomSource.h"
 #include "engine/lattice/SimulationParameters.h"
 #include "engine/sweep/ClusterStatistics.h"
+#include "engine/sweep/SweepSettings.h"
 #include "engine/sweep/SweepTable.h"
 #include "engine/system/SafeFileWriter.h"
 
@@ -35,20 +37,51 @@ std::string Csv(const ClusterStatistics::Result& r) {
     return out;
 }
 
-const char* const kOptions =
-    "  --lattice square|carpet|triangular|honeycomb   lattice (required)\n"
-    "  --mode bond|site       percolation kind (required)\n"
-    "  --size N               lattice size, 1 to 10000 (required)\n"
-    "  --p P                  the probability, 0 to 1 (required)\n"
-    "  --runs R               realisations, 1 to 10^9 (required)\n"
-    "  --seed S               seed of realisation 0 (default: the clock, printed);\n"
-    "                         realisation r is `zorvi-cli run --seed S+r` at P\n"
-    "  --fit-from A --fit-to B   the sizes tau is fitted over (default 16 to a hundredth\n"
-    "                         of the sites)\n"
-    "  --json                 one JSON object: the options, sites, spanning, mass, mass_se,\n"
-    "                         largest, largest_se, xi, xi_se, tau, tau_se, fit_from, fit_to,\n"
-    "                         fit_bins, bins [{s_from, s_to, n_s, n_s_se}], seconds\n"
-    "  --csv FILE             the bins with a header row\n";
+// The options as read, before they are checked together.
+struct ClustersOptions {
+    ClusterSettings settings;
+    std::optional<LatticeKind> kind;
+    std::optional<Percolation> mode;
+    std::optional<std::int32_t> size, runs;
+    std::optional<double> p;
+    bool json = false, clock = true;
+    std::string csv;
+};
+
+OptionTable Table(ClustersOptions& o) {
+    const auto int32 = [](std::optional<std::int32_t>& to) {
+        return [&to](std::int64_t v) { to = static_cast<std::int32_t>(v); };
+    };
+    OptionTable t;
+    t.Lattice("lattice (required)", [&o](LatticeKind k) { o.kind = k; })
+        .Mode("percolation kind (required)", [&o](Percolation m) { o.mode = m; })
+        .Size("lattice size, {range} (required)", int32(o.size))
+        .Probability("--p", "P", "the probability, {range} (required)", [&o](double p) { o.p = p; })
+        .Integer("--runs", "R", 1, SweepSettings::kMaxRuns, "realisations, {range} (required)",
+                 int32(o.runs))
+        .Seed("--seed",
+              "seed of realisation 0 (default: the clock, printed);\n"
+              "realisation r is `zorvi-cli run --seed S+r` at P",
+              [&o](std::int64_t s) {
+                  o.settings.seed = static_cast<std::uint32_t>(s);
+                  o.clock = false;
+              })
+        .Real("--fit-from", "A",
+              "the sizes tau is fitted over (default 16 to a hundredth\nof the sites)",
+              [&o](double a) { o.settings.fitFrom = a; })
+        .Head("--fit-from A --fit-to B")
+        .Real("--fit-to", "B", "", [&o](double b) { o.settings.fitTo = b; })
+        .Flag("--json",
+              "one JSON object: the options, sites, spanning, mass, mass_se,\n"
+              "largest, largest_se, xi, xi_se, tau, tau_se, fit_from, fit_to,\n"
+              "fit_bins, bins [{s_from, s_to, n_s, n_s_se}], seconds",
+              [&o] { o.json = true; })
+        // Checked after the settings, by whether its folder can be written.
+        .Text("--csv", "FILE", "the bins with a header row",
+              [&o](const std::string& f) { o.csv = f; });
+    return t;
+}
+
 const char* const kNotes =
     "n_s: clusters of s points per site, averaged over the sizes of a bin (bins double in\n"
     "width: 1, 2-3, 4-7, ...), with its standard error; tau: the exponent of n_s ~ s^-tau\n"
@@ -65,11 +98,15 @@ const char* const kNotes =
 }  // namespace
 
 const Command& ClustersCommand::Entry() {
+    static const std::string options = [] {
+        ClustersOptions scratch;
+        return Table(scratch).Help();
+    }();
     static const Command command = {
         "clusters",
         "clusters --lattice L --mode M --size N --p P --runs R [options]",
         "cluster-size distribution, correlation length and spanning mass at one p",
-        kOptions,
+        options.c_str(),
         false,
         kNotes,
         "  zorvi-cli clusters --lattice square --mode site --size 255 --p 0.5927 --runs 200\n"
@@ -81,45 +118,19 @@ const Command& ClustersCommand::Entry() {
 }
 
 int ClustersCommand::Main(const std::vector<std::string>& args, int, char**) {
-    ClusterSettings s;
-    std::optional<LatticeKind> kind;
-    std::optional<Percolation> mode;
-    std::optional<std::int32_t> size, runs;
-    std::optional<double> p;
-    bool json = false, clock = true;
-    std::string csv;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--lattice")
-            kind = RunOptions::ParseKind(RunOptions::Value(args, i));
-        else if (a == "--mode")
-            mode = RunOptions::ParseMode(RunOptions::Value(args, i));
-        else if (a == "--size")
-            size = RunOptions::ParseInt(RunOptions::Value(args, i), a, kMinSize, kMaxSize);
-        else if (a == "--p")
-            p = RunOptions::ParseProbability(RunOptions::Value(args, i), a);
-        else if (a == "--runs")
-            runs = RunOptions::ParseInt(RunOptions::Value(args, i), a, 1, 1000000000);
-        else if (a == "--seed")
-            s.seed = RunOptions::ParseSeed(RunOptions::Value(args, i)), clock = false;
-        else if (a == "--fit-from")
-            s.fitFrom = RunOptions::ParseReal(RunOptions::Value(args, i), a);
-        else if (a == "--fit-to")
-            s.fitTo = RunOptions::ParseReal(RunOptions::Value(args, i), a);
-        else if (a == "--json")
-            json = true;
-        else if (a == "--csv")
-            csv = RunOptions::Value(args, i);
-        else
-            throw std::invalid_argument("unknown option " + a);
-    }
-    if (!kind || !mode || !size || !p || !runs)
+    ClustersOptions o;
+    const OptionTable table = Table(o);
+    OptionTable::Parse(args, 1, {&table});
+    ClusterSettings& s = o.settings;
+    const bool json = o.json, clock = o.clock;
+    const std::string& csv = o.csv;
+    if (!o.kind || !o.mode || !o.size || !o.p || !o.runs)
         throw std::invalid_argument("--lattice, --mode, --size, --p and --runs are required");
-    s.kind = *kind;
-    s.bonds = *mode == Percolation::Bond;
-    s.n = *size;
-    s.p = *p;
-    s.runs = *runs;
+    s.kind = *o.kind;
+    s.bonds = *o.mode == Percolation::Bond;
+    s.n = *o.size;
+    s.p = *o.p;
+    s.runs = *o.runs;
     if (const std::string problem = s.Problem(); !problem.empty())
         throw std::invalid_argument(problem);
     if (!csv.empty()) {

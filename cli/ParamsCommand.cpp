@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Json.h"
+#include "OptionTable.h"
 #include "RunOptions.h"
 #include "StandardOutput.h"
 #include "engine/document/ParameterFile.h"
@@ -13,28 +14,32 @@ namespace zorvi::cli {
 
 namespace {
 
+// The options of `params write`, into c.
+OptionTable WriteTable(ParameterFile::Contents& c) {
+    OptionTable t;
+    t.Size("lattice size, {range} (default 25)",
+           [&c](std::int64_t n) { c.size = static_cast<std::int32_t>(n); })
+        .Probability("--prob", "P", "open probability, {range} (default 0.5)",
+                     [&c](double p) { c.prob = p; })
+        .Mode("percolation kind (default bond)",
+              [&c](Percolation m) { c.mode = StoredPercolation(m); })
+        .Lattice("lattice (default square)", [&c](LatticeKind k) { c.latticeType = k; })
+        .Seed("--seed", "seed, {range} (default 0)",
+              [&c](std::int64_t s) { c.seed = static_cast<std::uint32_t>(s); })
+        .NextColour("colour of the first cluster, {range} (default 1)",
+                    [&c](std::int64_t n) { c.nextColour = static_cast<std::uint8_t>(n); });
+    return t;
+}
+
 int Write(const std::vector<std::string>& args) {
     if (args.size() < 3) throw std::invalid_argument("params write needs a file name");
     ParameterFile::Contents c;
     c.seed = 0;
+    const OptionTable table = WriteTable(c);
+    // Every option of write takes a value: one without is named so before any other check.
     for (std::size_t i = 3; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
-        const std::string& v = args[++i];
-        if (a == "--size")
-            c.size = RunOptions::ParseInt(v, a, 1, 10000);
-        else if (a == "--prob")
-            c.prob = RunOptions::ParseProbability(v, a);
-        else if (a == "--mode")
-            c.mode = StoredPercolation(RunOptions::ParseMode(v));
-        else if (a == "--lattice")
-            c.latticeType = RunOptions::ParseKind(v);
-        else if (a == "--seed")
-            c.seed = RunOptions::ParseSeed(v);
-        else if (a == "--next-colour")
-            c.nextColour = static_cast<std::uint8_t>(RunOptions::ParseInt(v, a, 1, 126));
-        else
-            throw std::invalid_argument("unknown option " + a);
+        if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
+        if (!table.Take(args, i)) throw std::invalid_argument("unknown option " + args[i]);
     }
     const auto bytes = ParameterFile::Encode(c);
     std::string reason;
@@ -96,19 +101,19 @@ int ParamsMain(const std::vector<std::string>& args, int, char**) {
 }  // namespace
 
 const Command& ParamsCommand() {
+    static const std::string options = [] {
+        ParameterFile::Contents scratch;
+        return OptionTable::HelpEntry("write FILE", "write FILE (29 bytes) from these options:") +
+               WriteTable(scratch).Help(4) +
+               OptionTable::HelpEntry("read FILE",
+                                      "print FILE as JSON: version, size, prob, mode, lattice,\n"
+                                      "next_colour, seed");
+    }();
     static const Command command = {
         "params",
         "params write|read FILE [options]",
         "Write a version 2 parameter file, or print one as JSON",
-        "  write FILE             write FILE (29 bytes) from these options:\n"
-        "    --size N             lattice size, 1 to 10000 (default 25)\n"
-        "    --prob P             open probability, 0 to 1 (default 0.5)\n"
-        "    --mode bond|site     percolation kind (default bond)\n"
-        "    --lattice square|carpet|triangular|honeycomb   lattice (default square)\n"
-        "    --seed S             seed, -2147483648 to 4294967295 (default 0)\n"
-        "    --next-colour C      colour of the first cluster, 1 to 126 (default 1)\n"
-        "  read FILE              print FILE as JSON: version, size, prob, mode, lattice,\n"
-        "                         next_colour, seed\n",
+        options.c_str(),
         false,
         nullptr,
         "  zorvi-cli params write p.bin --size 50 --lattice honeycomb --prob 0.65\n"

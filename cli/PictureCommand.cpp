@@ -16,6 +16,7 @@
 #include "CliCommands.h"
 #include "CliHost.h"
 #include "CliRun.h"
+#include "OptionTable.h"
 #include "RunOptions.h"
 #include "StandardOutput.h"
 #include "engine/document/LatticeBuilder.h"
@@ -42,12 +43,49 @@ struct PictureOptions {
     int exportH = 0;
 };
 
+// The most pixels either side of the fixed-size export may have.
+constexpr std::int64_t kMostExportPixels = 100000;
+
 void ParseExportSize(const std::string& s, PictureOptions& o) {
     const auto x = s.find_first_of("xX");
     if (x == std::string::npos)
         throw std::invalid_argument("--export-size must be WxH, not '" + s + "'");
-    o.exportW = RunOptions::ParseInt(s.substr(0, x), "--export-size width", 1, 100000);
-    o.exportH = RunOptions::ParseInt(s.substr(x + 1), "--export-size height", 1, 100000);
+    const auto side = [&](const std::string& text, const char* what) {
+        return static_cast<int>(OptionTable::ParseInteger(text, what, 1, kMostExportPixels));
+    };
+    o.exportW = side(s.substr(0, x), "--export-size width");
+    o.exportH = side(s.substr(x + 1), "--export-size height");
+}
+
+// The picture's own options; --json, a run option, is listed here for what it adds.
+OptionTable Table(PictureOptions& po, RunOptions& run) {
+    OptionTable t;
+    t.File("--out", "FILE",
+           "the image file; its extension chooses the format (png, bmp,\n"
+           "jpg, tiff, ...); written under a temporary name, then renamed",
+           [&po](const std::string& f) { po.out = f; })
+        .Integer("--unit-length", "L", 1, 1000, "UnitLength, {range} (default 10)",
+                 [&po](std::int64_t l) { po.unitLength = static_cast<int>(l); })
+        .Integer("--colour-mode", "M", 0, 3,
+                 "0 monochrome, 1 seven colours, 2 fifteen (default), 3 random",
+                 [&po](std::int64_t m) { po.colourMode = static_cast<int>(m); })
+        .Alias("--color-mode")
+        .Flag("--dual", "open sites as faces of the dual lattice", [&po] { po.dual = true; })
+        .Flag("--show-probability", "every element with its random value",
+              [&po] { po.showProbability = true; })
+        .Integer("--factor", "F", 0, 1000,
+                 "value display, {range}: 1 \"0.123\", 2 \"0 or 1\", else 1 to F\n(default 1)",
+                 [&po](std::int64_t f) { po.factor = static_cast<int>(f); })
+        .Text("--export-size", "WxH",
+              "the fixed-size export: W x H pixels (" +
+                  OptionTable::RangeText(1, kMostExportPixels) +
+                  " each), white,\n"
+                  "stretched (default: the picture as the program holds it, at\n"
+                  "least about 1000 pixels wide, background (254, 255, 254))",
+              [&po](const std::string& size) { ParseExportSize(size, po); })
+        .Flag("--json", "the run summary with d, u, width and height added",
+              [&run] { run.json = true; });
+    return t;
 }
 
 // A QGuiApplication for fonts, on the offscreen platform, when none exists yet.
@@ -59,27 +97,9 @@ std::unique_ptr<QGuiApplication> EnsureApplication(int& argc, char** argv) {
 
 int PictureMain(const std::vector<std::string>& args, int argc, char** argv) {
     RunOptions options;
-    const OptionTable runTable = options.Table();
     PictureOptions po;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--out")
-            po.out = RunOptions::ParseOutputPath(RunOptions::Value(args, i), a);
-        else if (a == "--unit-length")
-            po.unitLength = RunOptions::ParseInt(RunOptions::Value(args, i), a, 1, 1000);
-        else if (a == "--colour-mode" || a == "--color-mode")
-            po.colourMode = RunOptions::ParseInt(RunOptions::Value(args, i), a, 0, 3);
-        else if (a == "--dual")
-            po.dual = true;
-        else if (a == "--show-probability")
-            po.showProbability = true;
-        else if (a == "--factor")
-            po.factor = RunOptions::ParseInt(RunOptions::Value(args, i), a, 0, 1000);
-        else if (a == "--export-size")
-            ParseExportSize(RunOptions::Value(args, i), po);
-        else if (!runTable.Take(args, i))
-            throw std::invalid_argument("unknown option " + a);
-    }
+    const OptionTable own = Table(po, options), runTable = options.Table();
+    OptionTable::Parse(args, 1, {&own, &runTable});
     if (po.out.empty()) throw std::invalid_argument("picture needs --out FILE");
     const QByteArray format =
         QFileInfo(QString::fromStdString(po.out)).suffix().toLower().toLatin1();
@@ -163,22 +183,14 @@ int PictureMain(const std::vector<std::string>& args, int argc, char** argv) {
 }  // namespace
 
 const std::vector<Command>& ExtraCommands() {
+    static const std::string options = [] {
+        PictureOptions po;
+        RunOptions run;
+        return Table(po, run).Help();
+    }();
     static const std::vector<Command> commands = {
         {"picture", "picture [options] --out FILE", "One run, its picture written to an image file",
-         "  --out FILE             the image file; its extension chooses the format (png, bmp,\n"
-         "                         jpg, tiff, ...); written under a temporary name, then renamed\n"
-         "  --unit-length L        UnitLength, 1 to 1000 (default 10)\n"
-         "  --colour-mode M        0 monochrome, 1 seven colours, 2 fifteen (default), 3 random\n"
-         "  --dual                 open sites as faces of the dual lattice\n"
-         "  --show-probability     every element with its random value\n"
-         "  --factor F             value display, 0 to 1000: 1 \"0.123\", 2 \"0 or 1\", else 1 to "
-         "F\n"
-         "                         (default 1)\n"
-         "  --export-size WxH      the fixed-size export: W x H pixels (1 to 100000 each), white,\n"
-         "                         stretched (default: the picture as the program holds it, at\n"
-         "                         least about 1000 pixels wide, background (254, 255, 254))\n"
-         "  --json                 the run summary with d, u, width and height added\n",
-         true, nullptr,
+         options.c_str(), true, nullptr,
          "  zorvi-cli picture --lattice triangular --mode site --size 24 --prob 0.5 --dual --out "
          "hex.png\n"
          "  zorvi-cli picture --size 6 --mode site --show-probability --factor 6 --out values.bmp\n"

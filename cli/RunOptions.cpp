@@ -1,80 +1,9 @@
 #include "RunOptions.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <stdexcept>
-
-#include "engine/system/SafeFileWriter.h"
-
 namespace zorvi::cli {
 
 const char* RunOptions::KindName(std::int64_t kind) {
     return LatticeName(kind);
-}
-
-const std::string& RunOptions::Value(const std::vector<std::string>& args, std::size_t& i) {
-    if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
-    return args[++i];
-}
-
-const std::string& RunOptions::ParseOutputPath(const std::string& s, const std::string& what,
-                                               bool standardOutput) {
-    if (s.empty()) throw std::invalid_argument(what + " needs a file name, not ''");
-    if (standardOutput && s == "-") return s;
-    std::string reason;
-    if (!SafeFileWriter::Check(s, &reason))
-        throw std::invalid_argument("cannot write " + what + " " + s + ": " + reason);
-    return s;
-}
-
-LatticeKind RunOptions::ParseKind(const std::string& s) {
-    if (const std::optional<LatticeKind> kind = LatticeKindNamed(s)) return *kind;
-    throw std::invalid_argument("--lattice must be square, carpet, triangular or honeycomb, not '" +
-                                s + "'");
-}
-
-Percolation RunOptions::ParseMode(const std::string& s) {
-    if (s == "bond") return Percolation::Bond;
-    if (s == "site") return Percolation::Site;
-    throw std::invalid_argument("--mode must be bond or site, not '" + s + "'");
-}
-
-std::int32_t RunOptions::ParseInt(const std::string& s, const std::string& what, std::int64_t lo,
-                                  std::int64_t hi) {
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0' || errno != 0 || v < lo || v > hi)
-        throw std::invalid_argument(what + " must be an integer from " + std::to_string(lo) +
-                                    " to " + std::to_string(hi) + ", not '" + s + "'");
-    return static_cast<std::int32_t>(v);
-}
-
-double RunOptions::ParseReal(const std::string& s, const std::string& what) {
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || *end != '\0' || !std::isfinite(v))
-        throw std::invalid_argument(what + " must be a number, not '" + s + "'");
-    return v;
-}
-
-double RunOptions::ParseProbability(const std::string& s, const std::string& what) {
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || *end != '\0' || !(v >= 0.0 && v <= 1.0))
-        throw std::invalid_argument(what + " must be a number from 0 to 1, not '" + s + "'");
-    return v;
-}
-
-std::uint32_t RunOptions::ParseSeed(const std::string& s) {
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0' || errno != 0 || v < -2147483648LL || v > 4294967295LL)
-        throw std::invalid_argument(
-            "--seed must be an integer from -2147483648 to 4294967295, not '" + s + "'");
-    return static_cast<std::uint32_t>(v);
 }
 
 OptionTable RunOptions::Table() {

@@ -34,16 +34,6 @@ struct RunOptions {
     static const char* ModeName(Percolation mode) {
         return mode == Percolation::Bond ? "bond" : "site";
     }
-    static const std::string& Value(const std::vector<std::string>& args, std::size_t& i);
-    static LatticeKind ParseKind(const std::string& s);
-    static Percolation ParseMode(const std::string& s);
-    static std::int32_t ParseInt(const std::string& s, const std::string& what, std::int64_t lo,
-                                 std::int64_t hi);
-    static double ParseReal(const std::string& s, const std::string& what);
-    static double ParseProbability(const std::string& s, const std::string& what);
-    static std::uint32_t ParseSeed(const std::string& s);
-    static const std::string& ParseOutputPath(const std::string& s, const std::string& what,
-                                              bool standardOutput = false);
     // The run options' help.
     static const char* Help();
 };

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "Json.h"
+#include "OptionTable.h"
 #include "RunOptions.h"
 #include "StandardOutput.h"
 #include "engine/lattice/RandomSource.h"
@@ -43,11 +44,85 @@ class Progress : public ThresholdObserver {
     int shown_ = -1;
 };
 
+// The options as read, before they are checked together.
+struct ThresholdOptions {
+    std::optional<LatticeKind> kind;
+    std::optional<Percolation> mode;
+    std::optional<double> level, exponent, correction;
+    std::optional<SweepThresholds::Way> way;
+    std::optional<std::uint32_t> seed;
+    std::vector<std::int32_t> sizes;
+    bool periodic = true, json = false, progress = false;
+    std::int64_t runs = 0;
+    double seconds = 0.0;
+    int threads = 0;
+    std::string csv;
+};
+
+// The longest time budget, in seconds.
+constexpr double kMostSeconds = 1e7;
+
+OptionTable Table(ThresholdOptions& o) {
+    OptionTable t;
+    t.Lattice("lattice (required; the carpet has no estimator)",
+              [&o](LatticeKind k) { o.kind = k; })
+        .Head("--lattice square|triangular|honeycomb")
+        .Mode("percolation kind (required)", [&o](Percolation m) { o.mode = m; })
+        .Text("--sizes", "LIST",
+              "linear sizes L (rows; the sweep's N = L - 1), increasing:\n"
+              "32,64,128 or 32..256 (doubling); on the triangular and honeycomb\n"
+              "torus L must be even (required)",
+              [&o](const std::string& list) { o.sizes = ThresholdCommand::ParseSizes(list); })
+        .Integer("--runs", "R", 2, SweepSettings::kMaxRuns,
+                 "realisations per size, or a time budget shared evenly by the\n"
+                 "sizes (one of them required)",
+                 [&o](std::int64_t r) { o.runs = r; })
+        .Head("--runs R | --seconds S")
+        .Positive("--seconds", "S", kMostSeconds, "", [&o](double s) { o.seconds = s; })
+        .Boundary("the torus (default) or open edges", [&o](bool p) { o.periodic = p; })
+        .Head("--boundary periodic|open")
+        .Seed("--seed",
+              "seed; size k draws realisation r with S + k * 0x9E3779B9 + r\n"
+              "(default: the clock, printed)",
+              [&o](std::int64_t s) { o.seed = static_cast<std::uint32_t>(s); })
+        .Threads("realisations in parallel, {range} (default: one per core)",
+                 [&o](std::int64_t n) { o.threads = static_cast<int>(n); })
+        .Choice("--way", {"tb", "lr", "either", "both"},
+                "the spanning definition whose curve is crossed (on the\n"
+                "torus tb wraps vertically, lr horizontally)",
+                [&o](const std::string& w) {
+                    o.way = w == "tb"     ? SweepThresholds::kTb
+                            : w == "lr"   ? SweepThresholds::kLr
+                            : w == "both" ? SweepThresholds::kBoth
+                                          : SweepThresholds::kAny;
+                })
+        .AlsoAccepts("any")
+        // Its help starts in the column of --boundary's.
+        .Head("--way tb|lr|either|both ")
+        .Probability("--level", "X", "the level it crosses (0 < X < 1)",
+                     [&o](double x) { o.level = x; })
+        .Real("--exponent", "X", "the exponent of the leading shift, p(L) - p_c ~ L^-X",
+              [&o](double x) { o.exponent = x; })
+        .Real("--correction", "Y",
+              "the exponent of the correction term tried when chi^2 is poor\n(0: none)",
+              [&o](double y) { o.correction = y; })
+        .Flag("--json",
+              "one JSON object: the settings, sizes [{l, runs, elements, p,\n"
+              "p_se, first_mean, first_median, first_stddev, seconds}], fit\n"
+              "{p_c, p_c_se, a, a_se, x, corrected, [b, b_se, y], chi2, dof,\n"
+              "chi2_per_dof}, seconds",
+              [&o] { o.json = true; })
+        .File("--csv", "FILE", "the table of sizes with a header row",
+              [&o](const std::string& f) { o.csv = f; })
+        .Flag("--progress", "progress on standard error", [&o] { o.progress = true; });
+    return t;
+}
+
 }  // namespace
 
 std::vector<std::int32_t> ThresholdCommand::ParseSizes(const std::string& text) {
     auto one = [](const std::string& s) {
-        return RunOptions::ParseInt(s, "--sizes", 2, kMaxSize + 1);
+        return static_cast<std::int32_t>(OptionTable::ParseInteger(s, "--sizes", 2, kMaxSize + 1));
     };
     std::vector<std::int32_t> sizes;
     if (const auto dots = text.find(".."); dots != std::string::npos) {
@@ -69,84 +144,29 @@ std::vector<std::int32_t> ThresholdCommand::ParseSizes(const std::string& text) 
 }
 
 ThresholdCommand::ThresholdCommand(const std::vector<std::string>& args, std::size_t first) {
-    std::optional<LatticeKind> kind;
-    std::optional<Percolation> mode;
-    std::optional<double> level, exponent, correction;
-    std::optional<SweepThresholds::Way> way;
-    std::vector<std::int32_t> sizes;
-    bool periodic = true;
-    std::int64_t runs = 0;
-    double seconds = 0.0;
-    std::uint32_t seed = 0;
-    int threads = 0;
-    for (std::size_t i = first; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--lattice")
-            kind = RunOptions::ParseKind(RunOptions::Value(args, i));
-        else if (a == "--mode")
-            mode = RunOptions::ParseMode(RunOptions::Value(args, i));
-        else if (a == "--boundary") {
-            const std::string& b = RunOptions::Value(args, i);
-            if (b != "open" && b != "periodic")
-                throw std::invalid_argument("--boundary must be open or periodic, not '" + b + "'");
-            periodic = b == "periodic";
-        } else if (a == "--sizes")
-            sizes = ParseSizes(RunOptions::Value(args, i));
-        else if (a == "--runs")
-            runs = RunOptions::ParseInt(RunOptions::Value(args, i), a, 2, SweepSettings::kMaxRuns);
-        else if (a == "--seconds") {
-            seconds = RunOptions::ParseReal(RunOptions::Value(args, i), a);
-            if (!(seconds > 0.0 && seconds <= 1e7))
-                throw std::invalid_argument("--seconds must be above 0 and at most 10^7");
-        } else if (a == "--seed") {
-            seed = RunOptions::ParseSeed(RunOptions::Value(args, i));
-            seedFromClock_ = false;
-        } else if (a == "--threads")
-            threads = RunOptions::ParseInt(RunOptions::Value(args, i), a, 1, 64);
-        else if (a == "--way") {
-            const std::string& w = RunOptions::Value(args, i);
-            if (w == "tb")
-                way = SweepThresholds::kTb;
-            else if (w == "lr")
-                way = SweepThresholds::kLr;
-            else if (w == "either" || w == "any")
-                way = SweepThresholds::kAny;
-            else if (w == "both")
-                way = SweepThresholds::kBoth;
-            else
-                throw std::invalid_argument("--way must be tb, lr, either or both, not '" + w +
-                                            "'");
-        } else if (a == "--level")
-            level = RunOptions::ParseProbability(RunOptions::Value(args, i), a);
-        else if (a == "--exponent")
-            exponent = RunOptions::ParseReal(RunOptions::Value(args, i), a);
-        else if (a == "--correction")
-            correction = RunOptions::ParseReal(RunOptions::Value(args, i), a);
-        else if (a == "--json")
-            json_ = true;
-        else if (a == "--csv")
-            csv_ = RunOptions::ParseOutputPath(RunOptions::Value(args, i), a);
-        else if (a == "--progress")
-            progress_ = true;
-        else
-            throw std::invalid_argument("unknown option " + a);
-    }
-    if (!kind || !mode || sizes.empty())
+    ThresholdOptions o;
+    const OptionTable table = Table(o);
+    OptionTable::Parse(args, first, {&table});
+    seedFromClock_ = !o.seed;
+    json_ = o.json;
+    progress_ = o.progress;
+    csv_ = o.csv;
+    if (!o.kind || !o.mode || o.sizes.empty())
         throw std::invalid_argument("--lattice, --mode and --sizes are required");
-    if ((runs > 0) == (seconds > 0.0))
+    if ((o.runs > 0) == (o.seconds > 0.0))
         throw std::invalid_argument("give one of --runs and --seconds");
-    settings_ = ThresholdSettings::For(*kind, *mode == Percolation::Bond, periodic);
-    settings_.sizes = sizes;
-    settings_.runs = runs;
-    settings_.seconds = seconds;
-    settings_.threads = threads;
-    if (way) settings_.way = *way;
-    if (level) settings_.level = *level;
-    if (exponent) settings_.exponent = *exponent;
-    if (correction) settings_.correction = *correction;
+    settings_ = ThresholdSettings::For(*o.kind, *o.mode == Percolation::Bond, o.periodic);
+    settings_.sizes = o.sizes;
+    settings_.runs = o.runs;
+    settings_.seconds = o.seconds;
+    settings_.threads = o.threads;
+    if (o.way) settings_.way = *o.way;
+    if (o.level) settings_.level = *o.level;
+    if (o.exponent) settings_.exponent = *o.exponent;
+    if (o.correction) settings_.correction = *o.correction;
     if (const std::string problem = settings_.Problem(); !problem.empty())
         throw std::invalid_argument(problem);
-    settings_.seed = seedFromClock_ ? RandomSource::ClockSeed() : seed;
+    settings_.seed = o.seed ? *o.seed : RandomSource::ClockSeed();
 }
 
 std::string ThresholdCommand::Estimator() const {
@@ -282,30 +302,6 @@ std::string ThresholdCommand::Summary(const ThresholdEstimator& e, double second
 }
 
 namespace {
-const char* const kOptions =
-    "  --lattice square|triangular|honeycomb   lattice (required; the carpet has no estimator)\n"
-    "  --mode bond|site       percolation kind (required)\n"
-    "  --sizes LIST           linear sizes L (rows; the sweep's N = L - 1), increasing:\n"
-    "                         32,64,128 or 32..256 (doubling); on the triangular and honeycomb\n"
-    "                         torus L must be even (required)\n"
-    "  --runs R | --seconds S realisations per size, or a time budget shared evenly by the\n"
-    "                         sizes (one of them required)\n"
-    "  --boundary periodic|open   the torus (default) or open edges\n"
-    "  --seed S               seed; size k draws realisation r with S + k * 0x9E3779B9 + r\n"
-    "                         (default: the clock, printed)\n"
-    "  --threads T            realisations in parallel, 1 to 64 (default: one per core)\n"
-    "  --way tb|lr|either|both    the spanning definition whose curve is crossed (on the\n"
-    "                         torus tb wraps vertically, lr horizontally)\n"
-    "  --level X              the level it crosses (0 < X < 1)\n"
-    "  --exponent X           the exponent of the leading shift, p(L) - p_c ~ L^-X\n"
-    "  --correction Y         the exponent of the correction term tried when chi^2 is poor\n"
-    "                         (0: none)\n"
-    "  --json                 one JSON object: the settings, sizes [{l, runs, elements, p,\n"
-    "                         p_se, first_mean, first_median, first_stddev, seconds}], fit\n"
-    "                         {p_c, p_c_se, a, a_se, x, corrected, [b, b_se, y], chi2, dof,\n"
-    "                         chi2_per_dof}, seconds\n"
-    "  --csv FILE             the table of sizes with a header row\n"
-    "  --progress             progress on standard error\n";
 const char* const kNotes =
     "At each size the sweep keeps every realisation's first-join step n (of M elements);\n"
     "the canonical curve R(p) = mean over realisations of P(Binomial(M, p) >= n) is smooth,\n"
@@ -327,11 +323,15 @@ const char* const kNotes =
 }  // namespace
 
 const Command& ThresholdCommand::Entry() {
+    static const std::string options = [] {
+        ThresholdOptions scratch;
+        return Table(scratch).Help();
+    }();
     static const Command command = {
         "threshold",
         "threshold --lattice L --mode M --sizes LIST (--runs R | --seconds S) [options]",
         "the percolation threshold p_c with its error, from sweeps at several sizes",
-        kOptions,
+        options.c_str(),
         false,
         kNotes,
         "  zorvi-cli threshold --lattice square --mode site --sizes 32..256 --seconds 120\n"
