@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -27,8 +28,9 @@ constexpr std::int64_t kSeedHighest = 4294967295LL;
 
 // A number for a reader: a power of ten from 10^7 up as 10^k, others in full.
 std::string Readable(double v) {
-    for (int k = 7; k <= 18; ++k)
-        if (v == std::pow(10.0, k)) return "10^" + std::to_string(k);
+    double power = 1e7;  // exact, as every power of ten up to 10^22 is
+    for (int k = 7; k <= 18; ++k, power *= 10.0)
+        if (v == power) return "10^" + std::to_string(k);
     char text[32];
     std::snprintf(text, sizeof text, "%.17g", v);
     return text;
