@@ -11,6 +11,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "CanonicalSums.h"
 #include "SweepObserver.h"
 #include "SweepRealisation.h"
 #include "TorusRealisation.h"
@@ -29,15 +30,18 @@ PercolationSweep::PercolationSweep(const SweepSettings& settings)
       problem_(settings.Problem()) {}
 
 std::uint64_t PercolationSweep::BytesPerRealisation() const {
-    return settings_.periodic ? TorusRealisation::BytesNeeded(torus_)
-                              : SweepRealisation::BytesNeeded(lattice_);
+    return settings_.periodic
+               ? TorusRealisation::BytesNeeded(torus_)
+               : SweepRealisation::BytesNeeded(lattice_, settings_.CanonicalTotals());
 }
 
 std::uint64_t PercolationSweep::BytesPerThread() const {
     const std::uint64_t grid = settings_.grid.size();
     // Canonical values add their sums and, in the walk, six running values per p.
     const std::uint64_t canonical =
-        settings_.CanonicalTotals() ? grid * (sizeof(SweepTotals::Point) + 6 * sizeof(double)) : 0;
+        settings_.CanonicalTotals()
+            ? grid * (sizeof(SweepTotals::Point) + CanonicalSums::kBytesPerPoint)
+            : 0;
     return BytesPerRealisation() +
            grid * (sizeof(SweepTotals::Point) + sizeof(SweepTotals::State)) + canonical;
 }
@@ -92,20 +96,18 @@ PercolationSweep::Status PercolationSweep::RunWith(const L& lattice, SweepTotals
     threads = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(threads),
                                                        room / std::max<std::uint64_t>(each, 1)));
     if (threads == 0) return Status::NoMemory;
-    // The binomial windows of the canonical values, shared by the torus walks.
-    std::vector<TorusRealisation::Window> windows;
+    // The binomial windows of the canonical values, shared by the walks.
+    std::vector<CanonicalSums::Window> windows;
     std::vector<std::unique_ptr<R>> workers;
     std::vector<SweepTotals> partial;
     std::vector<SweepThresholds> joins;
     try {
-        if constexpr (std::is_same_v<R, TorusRealisation>)
-            if (settings_.CanonicalTotals())
-                windows = TorusRealisation::Windows(Openable(), settings_.grid);
+        if (settings_.CanonicalTotals())
+            windows = CanonicalSums::Windows(Openable(), settings_.grid);
         for (int t = 0; t < threads; ++t) {
             auto w = std::make_unique<R>(lattice, limits);
+            if (settings_.CanonicalTotals()) w->SetWindows(&windows);
             if (!w->Allocate()) break;
-            if constexpr (std::is_same_v<R, TorusRealisation>)
-                if (settings_.CanonicalTotals()) w->SetWindows(&windows);
             workers.push_back(std::move(w));
         }
         if (workers.empty()) return Status::NoMemory;

@@ -106,6 +106,20 @@ class Forest {
         if (element + w < points) __builtin_prefetch(parent_ + element + w);
     }
 
+    // The same for elements that come in no order of positions: a site's own row and the row
+    // below are asked for too.
+    void PrefetchScattered(std::uint32_t element) const {
+        if (lattice_.Bonds()) {
+            Prefetch(element);
+            return;
+        }
+        const std::uint32_t w = lattice_.Width();
+        const auto points = static_cast<std::uint32_t>(lattice_.Points());
+        __builtin_prefetch(parent_ + element);
+        if (element >= w) __builtin_prefetch(parent_ + element - w);
+        if (element + w < points) __builtin_prefetch(parent_ + element + w);
+    }
+
     bool SpansTopBottom() const { return spanTb_; }
     bool SpansLeftRight() const { return spanLr_; }
 
@@ -306,7 +320,13 @@ double SweepRealisation::MaxExtra(const SweepLattice& lattice) {
     return std::max(kLarge, left / 8.0);
 }
 
-std::uint64_t SweepRealisation::BytesNeeded(const SweepLattice& lattice) {
+void SweepRealisation::SetWindows(const std::vector<CanonicalSums::Window>* windows) {
+    canonical_.reset();
+    if (windows)
+        canonical_.emplace(*windows, lattice_.Openable(), lattice_.Sites(), lattice_.Bonds());
+}
+
+std::uint64_t SweepRealisation::BytesNeeded(const SweepLattice& lattice, bool canonical) {
     const auto elements = static_cast<std::uint64_t>(lattice.Elements());
     const auto points = static_cast<std::uint64_t>(lattice.Points());
     const std::uint64_t word = sizeof(std::uint32_t);
@@ -315,8 +335,14 @@ std::uint64_t SweepRealisation::BytesNeeded(const SweepLattice& lattice) {
     // chunk, about 1/64 of the elements.
     const auto extra =
         static_cast<std::uint64_t>(static_cast<double>(elements) * MaxExtra(lattice));
+    // Canonical values sort one chunk at a time apart from the keys: a chunk is about 1/64 of
+    // the elements at most, with a bucket per two keys or fewer.
+    const std::uint64_t sorting = canonical
+                                      ? (elements >> kFineBits) * (sizeof(std::uint64_t) + word) +
+                                            64 * word + CanonicalSums::kBlockBytes
+                                      : 0;
     return (elements + extra + 1) * sizeof(std::uint64_t) + points * word +
-           (elements >> kFineBits) * 4 * word + kBlock * sizeof(std::uint32_t);
+           (elements >> kFineBits) * 4 * word + kBlock * sizeof(std::uint32_t) + sorting;
 }
 
 bool SweepRealisation::Allocate() {
@@ -332,6 +358,11 @@ bool SweepRealisation::Allocate() {
             unsignedLog_.resize(logWords);
         else
             signedLog_.resize(logWords);
+        if (canonical_) {
+            const std::size_t chunk = static_cast<std::size_t>(lattice_.Elements() >> kFineBits);
+            sorted_.reserve(chunk + 64);
+            buckets_.reserve(chunk / 2 + 64);
+        }
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -411,6 +442,45 @@ bool SweepRealisation::Place(RandomSource& random) {
     });
 }
 
+const std::uint64_t* SweepRealisation::SortChunk(std::size_t c) {
+    const std::uint64_t* keys = keys_.data() + chunkBegin_[c];
+    const std::uint32_t count = chunkEnd_[c] - chunkBegin_[c];
+    if (sorted_.size() < count) sorted_.resize(count);
+    std::uint64_t* out = sorted_.data();
+    // A counting sort on where each word lies between the chunk's bounds, into 2^bits buckets
+    // of one key or less each on average; the words are uniform there, so what is left is
+    // the order within the few buckets that hold more than one.
+    const int bits = static_cast<int>(std::bit_width(count));
+    const std::uint64_t low = c == 0 ? 0 : std::uint64_t{bounds_[c - 1]} + 1;
+    const std::uint64_t range = std::uint64_t{bounds_[c]} + 1 - low;
+    // bucket = floor((word - low) * 2^bits / range) without a division per key; below 2^bits.
+    const std::uint64_t scale = (std::uint64_t{1} << (32 + bits)) / range;
+    const auto bucket = [low, scale](std::uint64_t key) {
+        return static_cast<std::uint32_t>(((key >> 32) - low) * scale >> 32);
+    };
+    buckets_.assign((std::size_t{1} << bits) + 1, 0u);
+    std::uint32_t* start = buckets_.data();
+    for (std::uint32_t k = 0; k < count; ++k) ++start[bucket(keys[k]) + 1];
+    for (std::size_t b = 1; b < buckets_.size(); ++b) start[b] += start[b - 1];
+    for (std::uint32_t k = 0; k < count; ++k) out[start[bucket(keys[k])]++] = keys[k];
+    // Each key is put in order with the one before it without a branch (the keys before are
+    // in order already); only a key that has to go back further, in a bucket of three or
+    // more, takes the insertion's loop.
+    for (std::uint32_t k = 1; k < count; ++k) {
+        const std::uint64_t key = out[k], before = out[k - 1];
+        const std::uint64_t twoBack = k >= 2 ? out[k - 2] : 0;
+        const std::uint64_t least = std::min(key, before);
+        out[k - 1] = least;
+        out[k] = std::max(key, before);
+        if (twoBack > least) [[unlikely]] {
+            std::uint32_t j = k - 1;
+            for (; j > 0 && out[j - 1] > least; --j) out[j] = out[j - 1];
+            out[j] = least;
+        }
+    }
+    return out;
+}
+
 bool SweepRealisation::Run(std::uint32_t seed, SweepTotals& totals,
                            const std::atomic<bool>& cancel) {
     Scatter(seed);
@@ -445,16 +515,66 @@ bool SweepRealisation::Walk(W* parent, SweepTotals& totals, const std::atomic<bo
         if (k + kAhead < end) forest.Prefetch(static_cast<std::uint32_t>(keys[k + kAhead]));
         forest.Open(static_cast<std::uint32_t>(keys[k]));
     };
+    // Canonical values need the state at every n inside the binomial windows, in the order
+    // of the words (any other order within a chunk would favour some places over others).
+    CanonicalSums* sums = canonical_ ? &*canonical_ : nullptr;
+    std::int64_t canonicalFirst = 1, canonicalLast = -1;
+    auto observe = [&](std::int64_t n) {
+        const SweepTotals::State s = forest.State();
+        sums->Observe(n, s.largest, s.others, s.clusters);
+    };
+    if (sums) {
+        sums->Start();
+        canonicalFirst = sums->First();
+        canonicalLast = sums->Last();
+        observe(0);
+    }
     // A chunk holds the elements between two bounds in the order of their positions, so its
     // unions sweep through memory instead of jumping about; the states at the bounds do not
     // depend on the order within a chunk. The order matters only for the thresholds: a chunk
     // where top and bottom, or left and right, first join is undone and opened again in the
-    // order of its words.
+    // order of its words. The chunks that hold an n of the canonical windows are put in the
+    // order of their words before they are opened, and the state is observed after every
+    // element; the thresholds are then seen on the way.
     std::uint32_t sinceCheck = 0;
     for (std::size_t c = 0; c < chunkEnd_.size(); ++c) {
-        if (states.size() == grid && tb && lr) break;
+        if (states.size() == grid && tb && lr && std::int64_t{opened} >= canonicalLast) break;
         const std::uint32_t begin = chunkBegin_[c], end = chunkEnd_[c];
         const bool known = tb && lr;
+        if (sums && std::int64_t{opened} + (end - begin) >= canonicalFirst &&
+            std::int64_t{opened} < canonicalLast) {
+            forest.StopRecording();
+            const std::uint64_t* sorted = SortChunk(c);
+            const std::uint32_t count = end - begin;
+            for (std::uint32_t k = 0; k < count; ++k) {
+                if (k + kAhead < count)
+                    forest.PrefetchScattered(static_cast<std::uint32_t>(sorted[k + kAhead]));
+                forest.Open(static_cast<std::uint32_t>(sorted[k]));
+                const std::uint32_t step = opened + k + 1;
+                if (!known) {
+                    const auto word = static_cast<std::uint32_t>(sorted[k] >> 32);
+                    if (!tb && forest.SpansTopBottom()) {
+                        tb = true;
+                        joins_.step[0] = step;
+                        joins_.word[0] = word;
+                    }
+                    if (!lr && forest.SpansLeftRight()) {
+                        lr = true;
+                        joins_.step[1] = step;
+                        joins_.word[1] = word;
+                    }
+                }
+                observe(step);
+            }
+            opened += count;
+            take(bounds_[c]);
+            sinceCheck += count;
+            if (sinceCheck >= kCancelStride) {
+                sinceCheck = 0;
+                if (cancel.load(std::memory_order_relaxed)) return false;
+            }
+            continue;
+        }
         if (!known) forest.Record();
         for (std::uint32_t k = begin; k < end; ++k) open(k, end);
         if (!known && (forest.SpansTopBottom() != tb || forest.SpansLeftRight() != lr)) {
@@ -487,6 +607,7 @@ bool SweepRealisation::Walk(W* parent, SweepTotals& totals, const std::atomic<bo
     }
     while (states.size() < grid) states.push_back(forest.State());
     for (std::size_t j = 0; j < grid; ++j) totals.Add(j, states[j]);
+    if (sums) sums->Finish(totals);
     totals.AddRealisation(tb, joins_.word[0]);
     return true;
 }

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "CanonicalSums.h"
 #include "SweepLattice.h"
 #include "SweepThresholds.h"
 #include "SweepTotals.h"
@@ -43,14 +45,19 @@ class SweepRealisation {
     SweepRealisation(const SweepLattice& lattice, const std::vector<std::int64_t>& limits,
                      SweepTuning tuning = {});
 
+    // Canonical values from here on, for the windows of the grid's p (kept by pointer), with
+    // M the elements that can open; see Walk for how they are observed.
+    void SetWindows(const std::vector<CanonicalSums::Window>* windows);
+
     // Takes the buffers; false when the memory cannot be had.
     bool Allocate();
     // Draws the realisation with this seed and adds its states to totals. False when cancel
     // was set before it finished; totals are then left as they were.
     bool Run(std::uint32_t seed, SweepTotals& totals, const std::atomic<bool>& cancel);
 
-    // Bytes held by one realisation per element of the lattice, tuned by default.
-    static std::uint64_t BytesNeeded(const SweepLattice& lattice);
+    // Bytes held by one realisation of the lattice, tuned by default; with canonical values
+    // also the room to put a chunk in the order of its words.
+    static std::uint64_t BytesNeeded(const SweepLattice& lattice, bool canonical = false);
     // Whether the last realisation counted its elements before placing them: no room was
     // planned, or a chunk overflowed its room.
     bool Counted() const { return counted_; }
@@ -71,6 +78,8 @@ class SweepRealisation {
     // order of positions. With Planned, false as soon as a chunk has no room left.
     template <bool Planned>
     bool Place(RandomSource& random);
+    // The keys of chunk c in the order of their words (ties by position), in sorted_.
+    const std::uint64_t* SortChunk(std::size_t c);
     // Opens the elements in order and adds the states to totals.
     template <typename W>
     bool Walk(W* parent, SweepTotals& totals, const std::atomic<bool>& cancel);
@@ -89,6 +98,9 @@ class SweepRealisation {
     std::vector<std::uint32_t> chunkEnd_;    // where each chunk's keys end
     std::vector<std::uint32_t> room_;  // the planned start of every chunk and the end; or empty
     std::uint64_t keyCount_ = 0;       // keys held
+    std::optional<CanonicalSums> canonical_;
+    std::vector<std::uint64_t> sorted_;  // a chunk's keys in the order of their words
+    std::vector<std::uint32_t> buckets_;
     bool counted_ = false;
     SweepThresholds::Joins joins_;
     std::vector<std::uint32_t> first_;  // the first chunk a word's top bits can be in

@@ -31,9 +31,9 @@ struct SweepResult {
         // torus: wrapping vertically, horizontally, either way, both ways) from the
         // realisations' own thresholds; filled only when asked for.
         Estimate canonicalTb, canonicalLr, canonicalAny, canonicalBoth;
-        // The canonical p_inf, mean_size, susceptibility and clusters per site (on the torus,
-        // when asked for): every realisation's own values at each number of open elements,
-        // averaged with the binomial weights of p.
+        // The canonical p_inf, mean_size, susceptibility and clusters per site (when asked
+        // for): every realisation's own values at each number of open elements, averaged with
+        // the binomial weights of p.
         Estimate canonicalPInf, canonicalMeanSize, canonicalSusceptibility, canonicalClusters;
     };
     struct Threshold {

@@ -20,11 +20,11 @@ struct SweepSettings {
     int threads = 0;           // 0: one per core
     bool periodic = false;     // the lattice closed into a torus (not the carpet)
     // The canonical p_inf, mean_size, susceptibility and clusters per site besides the
-    // sampled ones; the torus walk only (it opens the elements strictly one by one).
+    // sampled ones.
     bool canonical = false;
 
     // Whether the totals of these settings hold canonical sums.
-    bool CanonicalTotals() const { return canonical && periodic; }
+    bool CanonicalTotals() const { return canonical; }
 
     static constexpr std::int64_t kMaxRuns = 1000000000;
     static constexpr std::int64_t kMaxPoints = 1000000;

@@ -28,20 +28,21 @@ std::vector<std::pair<const char*, Field>> Observables(SweepTable::Shape shape) 
     o.insert(o.end(), {{"p_inf", &P::pInf}, {"mean_size", &P::meanSize}});
     if (shape.periodic || shape.susceptibility) o.push_back({"susceptibility", &P::susceptibility});
     o.push_back({"clusters_per_site", &P::clustersPerSite});
-    if (shape.canonical && shape.periodic)
+    if (!shape.canonical) return o;
+    if (shape.periodic)
         o.insert(o.end(), {{"wrap_v_canonical", &P::canonicalTb},
                            {"wrap_h_canonical", &P::canonicalLr},
                            {"wrap_either_canonical", &P::canonicalAny},
-                           {"wrap_both_canonical", &P::canonicalBoth},
-                           {"p_inf_canonical", &P::canonicalPInf},
-                           {"mean_size_canonical", &P::canonicalMeanSize},
-                           {"susceptibility_canonical", &P::canonicalSusceptibility},
-                           {"clusters_per_site_canonical", &P::canonicalClusters}});
-    else if (shape.canonical)
+                           {"wrap_both_canonical", &P::canonicalBoth}});
+    else
         o.insert(o.end(), {{"span_tb_canonical", &P::canonicalTb},
                            {"span_lr_canonical", &P::canonicalLr},
                            {"span_any_canonical", &P::canonicalAny},
                            {"span_both_canonical", &P::canonicalBoth}});
+    o.insert(o.end(), {{"p_inf_canonical", &P::canonicalPInf},
+                       {"mean_size_canonical", &P::canonicalMeanSize},
+                       {"susceptibility_canonical", &P::canonicalSusceptibility},
+                       {"clusters_per_site_canonical", &P::canonicalClusters}});
     return o;
 }
 

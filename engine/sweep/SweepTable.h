@@ -15,8 +15,9 @@ class SweepTable {
     // been; susceptibility adds its two columns after mean_size's. A torus has the wrapping
     // probabilities in place of the spanning ones, and always the susceptibility. canonical
     // adds, after every other column, the canonical spanning (wrapping) probabilities, each
-    // named after its sampled column with _canonical, and their errors; on the torus also
-    // p_inf, mean_size, susceptibility and clusters_per_site canonical, in that order.
+    // named after its sampled column with _canonical, and their errors, then p_inf,
+    // mean_size, susceptibility and clusters_per_site canonical, in that order (the
+    // susceptibility even where its sampled column is left out).
     struct Shape {
         bool periodic = false;
         bool susceptibility = false;

@@ -38,7 +38,7 @@ class SweepTotals {
     };
 
     // With canonical, also the sums of every realisation's canonical values (see
-    // AddCanonical); a sweep keeps them on the torus when canonical values are asked for.
+    // AddCanonical); a sweep keeps them when canonical values are asked for.
     explicit SweepTotals(std::size_t gridSize = 0, bool canonical = false)
         : points_(gridSize), canonical_(canonical ? gridSize : 0) {}
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "BinomialWindow.h"
 #include "engine/lattice/RandomSource.h"
 
 namespace zorvi {
@@ -23,27 +22,6 @@ TorusRealisation::TorusRealisation(const TorusLattice& lattice,
     const auto elements = static_cast<std::uint64_t>(lattice.Elements());
     const int bits = std::clamp(static_cast<int>(std::bit_width(elements)) - 1, 1, 24);
     bucketShift_ = 32 - bits;
-}
-
-std::vector<TorusRealisation::Window> TorusRealisation::Windows(std::int64_t elements,
-                                                                const std::vector<double>& grid) {
-    std::vector<Window> w(grid.size());
-    for (std::size_t j = 0; j < grid.size(); ++j) {
-        const BinomialWindow b(elements, grid[j]);
-        // Narrower than the window: weights below 10^-20 of the largest change no digit of a
-        // mixture that is rounded to 2^-16 of an element, and cost a fifth of the work.
-        double peak = 0.0;
-        for (std::int64_t n = b.First(); n <= b.Last(); ++n) peak = std::max(peak, b.Weight(n));
-        w[j].first = b.First();
-        w[j].last = b.Last();
-        while (w[j].first < w[j].last && b.Weight(w[j].first) < 1e-20 * peak) ++w[j].first;
-        while (w[j].last > w[j].first && b.Weight(w[j].last) < 1e-20 * peak) --w[j].last;
-        // Only used inside the window, so at p = 1 (a window of one n) never.
-        w[j].odds = grid[j] < 1.0 ? grid[j] / (1.0 - grid[j]) : 0.0;
-    }
-    for (std::size_t j = 1; j < w.size(); ++j) w[j].last = std::max(w[j].last, w[j - 1].last);
-    for (std::size_t j = w.size(); j-- > 1;) w[j - 1].first = std::min(w[j - 1].first, w[j].first);
-    return w;
 }
 
 void TorusRealisation::Observe(std::int64_t n) {

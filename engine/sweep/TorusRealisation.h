@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CanonicalSums.h"
 #include "SweepThresholds.h"
 #include "SweepTotals.h"
 #include "TorusLattice.h"
@@ -33,15 +34,8 @@ namespace zorvi {
 // every p, exactly (no interpolation between n), and these go to the totals in fixed point.
 class TorusRealisation {
   public:
-    // Where the weights of a p are kept: n from first to last, B(M, n + 1, p) / B(M, n, p) =
-    // (M - n) / (n + 1) * odds.
-    struct Window {
-        std::int64_t first = 0, last = 0;
-        double odds = 0.0;
-    };
-    // The windows of the grid's p for M elements, widened where needed so that first and last
-    // never decrease along the grid.
-    static std::vector<Window> Windows(std::int64_t elements, const std::vector<double>& grid);
+    // Where the weights of a p are kept (see CanonicalSums::Windows).
+    using Window = CanonicalSums::Window;
     // The windows the realisations then observe canonically (null: none); kept by pointer.
     void SetWindows(const std::vector<Window>* windows) { windows_ = windows; }
 

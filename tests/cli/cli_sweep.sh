@@ -113,12 +113,14 @@ for a, b in zip(can, plain):
 PY
 "$cli" sweep --lattice square --mode site --size 9 --runs 5 --seed 2 --boundary periodic \
     --thresholds "$tmp/wrap.csv" > "$tmp/wrap.txt"
-# Canonical P-infinity, sizes and cluster counts on the torus only, after the wrapping curves.
+# Canonical P-infinity, sizes and cluster counts after the spanning (wrapping) curves, on the
+# torus and on the open lattice alike.
 "$cli" sweep --lattice square --mode site --size 9 --runs 5 --seed 2 --boundary periodic \
     --canonical --csv "$tmp/wrap-c.csv" > /dev/null
-check "canonical columns on the torus, none more on the open lattice" bash -c "
-    head -1 '$tmp/wrap-c.csv' | grep -q ',wrap_both_canonical_se,p_inf_canonical,p_inf_canonical_se,mean_size_canonical,mean_size_canonical_se,susceptibility_canonical,susceptibility_canonical_se,clusters_per_site_canonical,clusters_per_site_canonical_se\$' &&
-    ! grep -q p_inf_canonical '$tmp/can.csv'"
+sizes=',p_inf_canonical,p_inf_canonical_se,mean_size_canonical,mean_size_canonical_se,susceptibility_canonical,susceptibility_canonical_se,clusters_per_site_canonical,clusters_per_site_canonical_se'
+check "canonical sizes on the torus and on the open lattice" bash -c "
+    head -1 '$tmp/wrap-c.csv' | grep -q ',wrap_both_canonical_se$sizes\$' &&
+    head -1 '$tmp/can.csv' | grep -q ',span_both_canonical_se$sizes\$'"
 check "torus thresholds" bash -c "head -1 '$tmp/wrap.csv' | grep -q '^run,seed,wrap_v_step,wrap_v_p,wrap_h_step' &&
     grep -q '^  wrap_either ' '$tmp/wrap.txt' && [ \$(wc -l < '$tmp/wrap.csv') -eq 6 ]"
 check "thresholds into a missing folder" bash -c "'$cli' sweep --lattice square --mode site --size 8 --runs 2 --thresholds '$tmp/no/such/t.csv' >'$tmp/out' 2>'$tmp/err'; [ \$? -eq 2 ] && grep -q -- --thresholds '$tmp/err'"

@@ -44,30 +44,18 @@ struct PlainUnion {
     }
 };
 
-Observed RunAt(int kind, int n, bool bonds, std::uint32_t seed, double p) {
-    SimulationParameters params;
-    params.LatticeType.SetInt(kind);
-    params.Size.SetInt(n);
-    params.SetElements(bonds ? Percolation::Bond : Percolation::Site);
-    params.Prob.SetReal(nullptr, p);
-    RandomSource rng;
-    rng.Seed(seed);
-    Lattice lattice;
-    ClusterStats stats;
-    LatticeBuilder builder(nullptr);
-    builder.SetStats(&stats);
-    std::int8_t next = 1;
-    EXPECT_EQ(builder.Build(params, rng, lattice, next), LatticeBuilder::Result::Built);
-
+// What the open elements show, counted with a plain union-find over the points: isOpen(e)
+// for an element (a site or a bond), isHole(i) for a site that the lattice leaves out.
+template <typename Open, typename Hole>
+Observed Count(int kind, int n, bool bonds, Open isOpen, Hole isHole) {
     const LatticeLayout points(static_cast<LatticeKind>(kind), n, false);
     const LatticeLayout edges(static_cast<LatticeKind>(kind), n, true);
     PlainUnion u(points.Count());
-    std::vector<bool> member(static_cast<std::size_t>(points.Count()), !bonds);
     for (std::int64_t e = 0; e < edges.Count(); ++e) {
         std::int32_t x1, y1, x2, y2;
         edges.BondEnds(e, x1, y1, x2, y2);
         const std::int64_t a = points.SitePosition(x1, y1), b = points.SitePosition(x2, y2);
-        const bool open = bonds ? lattice.IsOpen(e) : lattice.IsOpen(a) && lattice.IsOpen(b);
+        const bool open = bonds ? isOpen(e) : isOpen(a) && isOpen(b);
         if (open) u.Join(a, b);
     }
     Observed o;
@@ -76,10 +64,9 @@ Observed RunAt(int kind, int n, bool bonds, std::uint32_t seed, double p) {
     for (std::int64_t i = 0; i < points.Count(); ++i) {
         std::int32_t x, y;
         points.SiteAt(i, x, y);
-        const bool counted =
-            bonds ? !(kind == kCarpet && CarpetHoles::InHole(x, y, n)) : lattice.IsOpen(i);
+        const bool counted = bonds ? !(kind == kCarpet && CarpetHoles::InHole(x, y, n)) : isOpen(i);
         if (bonds && counted) ++o.sites;
-        if (!bonds && !lattice.IsHole(i)) ++o.sites;
+        if (!bonds && !isHole(i)) ++o.sites;
         if (!counted) continue;
         ++o.occupied;
         const auto r = static_cast<std::size_t>(u.Find(i));
@@ -97,6 +84,26 @@ Observed RunAt(int kind, int n, bool bonds, std::uint32_t seed, double p) {
         o.spanLr = o.spanLr || (edgesTouched[r] & 12) == 12;
     }
     o.others = squares - o.largest * o.largest;
+    return o;
+}
+
+Observed RunAt(int kind, int n, bool bonds, std::uint32_t seed, double p) {
+    SimulationParameters params;
+    params.LatticeType.SetInt(kind);
+    params.Size.SetInt(n);
+    params.SetElements(bonds ? Percolation::Bond : Percolation::Site);
+    params.Prob.SetReal(nullptr, p);
+    RandomSource rng;
+    rng.Seed(seed);
+    Lattice lattice;
+    ClusterStats stats;
+    LatticeBuilder builder(nullptr);
+    builder.SetStats(&stats);
+    std::int8_t next = 1;
+    EXPECT_EQ(builder.Build(params, rng, lattice, next), LatticeBuilder::Result::Built);
+    Observed o = Count(
+        kind, n, bonds, [&](std::int64_t e) { return lattice.IsOpen(e); },
+        [&](std::int64_t i) { return lattice.IsHole(i); });
     o.runSpanning = stats.spanning;
     o.runClusters = stats.clusters;
     o.runLargest = stats.largest;
@@ -234,6 +241,146 @@ TEST(PercolationSweep, SameResultForAnyThreadsAndAnySplit) {
     }
     EXPECT_EQ(merged.Pack(), whole.Pack());
     EXPECT_EQ(merged.Runs(), 9);
+}
+
+// Canonical values of one realisation against their definition: the states of the first n
+// elements in the order of opening (by word, ties by position; carpet holes never open) for
+// every n from 0 to M, each counted afresh, weighted by B(M, n, p). The walk opens a chunk
+// in the order of its positions unless it holds an n of the windows: lattices of some
+// thousand elements give chunks of a few dozen, and a grid of one p leaves chunks outside
+// every window.
+TEST(PercolationSweep, CanonicalValuesAreTheBinomialMixtureOfEveryN) {
+    const Case cases[] = {{kSquare, 40, false, 21},    {kSquare, 30, true, 22},
+                          {kCarpet, 27, false, 23},    {kCarpet, 27, true, 24},
+                          {kTriangular, 24, true, 25}, {kHoneycomb, 16, false, 26}};
+    // Both ends, where a window is a single n, and points between.
+    const std::vector<std::vector<double>> grids{{0.0, 0.05, 0.3, 0.5, 0.62, 0.9, 1.0}, {0.45}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "kind " << c.kind << " n " << c.n << " bonds " << c.bonds);
+        const auto kind = static_cast<LatticeKind>(c.kind);
+        const LatticeLayout elements(kind, c.n, c.bonds);
+        const LatticeLayout points(kind, c.n, false);
+        const auto count = static_cast<std::size_t>(elements.Count());
+        std::vector<std::uint32_t> words(count);
+        RandomSource random;
+        random.Seed(c.seed);
+        random.Fill(words.data(), count);
+        // Carpet holes: a site in one, or a bond with an end in one.
+        const auto holeSite = [&](std::int64_t i) {
+            std::int32_t x, y;
+            points.SiteAt(i, x, y);
+            return kind == kCarpet && CarpetHoles::InHole(x, y, c.n);
+        };
+        std::vector<std::size_t> order;
+        for (std::size_t e = 0; e < count; ++e) {
+            bool hole = false;
+            if (c.bonds) {
+                std::int32_t x1, y1, x2, y2;
+                elements.BondEnds(static_cast<std::int64_t>(e), x1, y1, x2, y2);
+                hole =
+                    holeSite(points.SitePosition(x1, y1)) || holeSite(points.SitePosition(x2, y2));
+            } else {
+                hole = holeSite(static_cast<std::int64_t>(e));
+            }
+            if (!hole) order.push_back(e);
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return words[a] < words[b]; });
+        std::vector<bool> open(count, false);
+        const auto count_ = [&] {
+            return Count(
+                c.kind, c.n, c.bonds,
+                [&](std::int64_t e) { return open[static_cast<std::size_t>(e)]; }, holeSite);
+        };
+        std::vector<Observed> at{count_()};
+        for (const std::size_t e : order) {
+            open[e] = true;
+            at.push_back(count_());
+        }
+        const std::size_t m = order.size();
+        for (const std::vector<double>& grid : grids) {
+            SweepSettings s = Settings(c.kind, c.n, c.bonds, 1, c.seed, grid);
+            s.canonical = true;
+            PercolationSweep sweep(s);
+            ASSERT_EQ(sweep.Openable(), static_cast<std::int64_t>(m));
+            SweepResult r;
+            ASSERT_EQ(sweep.Run(r), PercolationSweep::Status::Done);
+            const double sites = static_cast<double>(r.sites);
+            for (std::size_t j = 0; j < grid.size(); ++j) {
+                SCOPED_TRACE(testing::Message() << "p " << grid[j]);
+                const long double p = grid[j];
+                double largest = 0, others = 0, clusters = 0, rest = 0;
+                for (std::size_t n = 0; n <= m; ++n) {
+                    const auto k = static_cast<long double>(n);
+                    const auto mm = static_cast<long double>(m);
+                    const auto w = static_cast<double>(
+                        p == 0 || p == 1
+                            ? ((p == 0) == (n == 0) && (p == 1) == (n == m) ? 1.0L : 0.0L)
+                            : std::exp(std::lgamma(mm + 1) - std::lgamma(k + 1) -
+                                       std::lgamma(mm - k + 1) + k * std::log(p) +
+                                       (mm - k) * std::log1p(-p)));
+                    largest += w * static_cast<double>(at[n].largest);
+                    others += w * static_cast<double>(at[n].others);
+                    clusters += w * static_cast<double>(at[n].clusters);
+                    rest += w * static_cast<double>(at[n].occupied - at[n].largest);
+                }
+                const SweepResult::Point& pt = r.points[j];
+                EXPECT_NEAR(pt.canonicalPInf.mean * sites, largest, 1e-4);
+                EXPECT_NEAR(pt.canonicalMeanSize.mean * sites, others, 1e-4 * (1.0 + others));
+                EXPECT_NEAR(pt.canonicalClusters.mean * sites, clusters, 1e-4);
+                EXPECT_NEAR(pt.canonicalSusceptibility.mean, rest > 0 ? others / rest : 0.0,
+                            rest > 0 ? 1e-4 * (1.0 + others / rest + 1.0 / rest) : 0.0);
+            }
+        }
+    }
+}
+
+// Many realisations: on every open lattice the canonical values agree with the sampled ones
+// within their errors, and their totals are the same for any number of threads and any split
+// over processes.
+TEST(PercolationSweep, CanonicalAgreesWithSampledAndSplits) {
+    struct Pair {
+        int kind, n;
+        bool bonds;
+        double pc;
+    } cases[] = {{kSquare, 16, false, 0.5927},
+                 {kSquare, 16, true, 0.5},
+                 {kCarpet, 27, false, 0.75},
+                 {kTriangular, 15, true, 0.3473},
+                 {kHoneycomb, 10, false, 0.697}};
+    for (const Pair& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "kind " << c.kind << " n " << c.n << " bonds " << c.bonds);
+        const std::vector<double> grid{c.pc - 0.1, c.pc, c.pc + 0.1};
+        SweepSettings s = Settings(c.kind, c.n, c.bonds, 400, 31, grid);
+        s.canonical = true;
+        PercolationSweep sweep(s);
+        SweepTotals whole(grid.size(), true);
+        ASSERT_EQ(sweep.Run(whole), PercolationSweep::Status::Done);
+        s.threads = 1;
+        PercolationSweep single(s);
+        SweepTotals one(grid.size(), true), merged(grid.size(), true);
+        ASSERT_EQ(single.Run(one), PercolationSweep::Status::Done);
+        for (int k = 0; k < 3; ++k) {
+            SweepTotals part(grid.size(), true);
+            ASSERT_EQ(sweep.Run(part, nullptr, k, 3), PercolationSweep::Status::Done);
+            merged.Merge(SweepTotals::Unpack(part.Pack(), grid.size(), true));
+        }
+        EXPECT_EQ(one.Pack(), whole.Pack());
+        EXPECT_EQ(merged.Pack(), whole.Pack());
+        for (const SweepResult::Point& pt : sweep.Result(whole).points) {
+            SCOPED_TRACE(testing::Message() << "p " << pt.p);
+            const auto agree = [](SweepResult::Estimate a, SweepResult::Estimate b) {
+                EXPECT_GT(b.se, 0.0);
+                EXPECT_NEAR(a.mean, b.mean, 4.0 * std::hypot(a.se, b.se));
+            };
+            agree(pt.pInf, pt.canonicalPInf);
+            agree(pt.meanSize, pt.canonicalMeanSize);
+            agree(pt.susceptibility, pt.canonicalSusceptibility);
+            agree(pt.clustersPerSite, pt.canonicalClusters);
+        }
+    }
 }
 
 TEST(PercolationSweep, MeansErrorsAndInterval) {

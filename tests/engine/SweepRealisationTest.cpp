@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/lattice/Lattice.h"
+#include "engine/sweep/CanonicalSums.h"
 #include "engine/sweep/SweepLattice.h"
 #include "engine/sweep/SweepRealisation.h"
 #include "engine/sweep/SweepSettings.h"
@@ -21,13 +22,18 @@ struct Outcome {
     bool allCounted = true, anyCounted = false;
 };
 
+// With canonical, the realisations also give their canonical values (every chunk is then
+// opened in the order of its words).
 Outcome Realisations(const SweepLattice& lattice, const std::vector<double>& grid,
-                     SweepTuning tuning) {
+                     SweepTuning tuning, bool canonical = false) {
     std::vector<std::int64_t> limits;
     for (double p : grid) limits.push_back(Lattice::OpenLimit(p));
     SweepRealisation realisation(lattice, limits, tuning);
+    const std::vector<CanonicalSums::Window> windows =
+        CanonicalSums::Windows(lattice.Openable(), grid);
+    if (canonical) realisation.SetWindows(&windows);
     EXPECT_TRUE(realisation.Allocate());
-    SweepTotals totals(grid.size());
+    SweepTotals totals(grid.size(), canonical);
     const std::atomic<bool> cancel{false};
     Outcome out;
     for (std::uint32_t seed = 4294967290u; seed != 30; ++seed) {  // wraps: 36 seeds
@@ -55,7 +61,8 @@ std::vector<std::vector<double>> Grids() {
 
 // The keys go to their chunks in one pass when every chunk has room, and are counted first
 // when there is no room planned or a chunk overflows part way through. Every way gives the
-// same totals, threshold included, on every lattice and kind, with and without carpet holes.
+// same totals, threshold and canonical values included, on every lattice and kind, with and
+// without carpet holes.
 TEST(SweepRealisation, OnePassAndCountingGiveTheSameTotals) {
     constexpr double kAny = std::numeric_limits<double>::infinity();
     const SweepTuning counting{6.0, 16.0, 0.0};  // the margins never pay: always counted
@@ -63,22 +70,24 @@ TEST(SweepRealisation, OnePassAndCountingGiveTheSameTotals) {
     const SweepTuning tight{-1.0, 0.0, kAny};    // a chunk overflows in nearly every realisation
     const SweepTuning close{3.0, 0.0, kAny};     // now and then, at times by one element only
     for (const Case c : kCases)
-        for (const std::vector<double>& grid : Grids()) {
-            SCOPED_TRACE(testing::Message() << "kind " << c.kind << " n " << c.n << " bonds "
-                                            << c.bonds << " grid " << grid.size());
-            const SweepLattice lattice(c.kind, c.n, c.bonds);
-            const Outcome counted = Realisations(lattice, grid, counting);
-            const Outcome onePass = Realisations(lattice, grid, wide);
-            const Outcome overflowed = Realisations(lattice, grid, tight);
-            const Outcome seldom = Realisations(lattice, grid, close);
-            EXPECT_TRUE(counted.allCounted);
-            EXPECT_FALSE(onePass.anyCounted);
-            EXPECT_TRUE(overflowed.anyCounted);
-            EXPECT_TRUE(seldom.anyCounted && !seldom.allCounted);
-            EXPECT_EQ(onePass.totals, counted.totals);
-            EXPECT_EQ(overflowed.totals, counted.totals);
-            EXPECT_EQ(seldom.totals, counted.totals);
-        }
+        for (const std::vector<double>& grid : Grids())
+            for (const bool canonical : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << "kind " << c.kind << " n " << c.n << " bonds " << c.bonds
+                             << " grid " << grid.size() << " canonical " << canonical);
+                const SweepLattice lattice(c.kind, c.n, c.bonds);
+                const Outcome counted = Realisations(lattice, grid, counting, canonical);
+                const Outcome onePass = Realisations(lattice, grid, wide, canonical);
+                const Outcome overflowed = Realisations(lattice, grid, tight, canonical);
+                const Outcome seldom = Realisations(lattice, grid, close, canonical);
+                EXPECT_TRUE(counted.allCounted);
+                EXPECT_FALSE(onePass.anyCounted);
+                EXPECT_TRUE(overflowed.anyCounted);
+                EXPECT_TRUE(seldom.anyCounted && !seldom.allCounted);
+                EXPECT_EQ(onePass.totals, counted.totals);
+                EXPECT_EQ(overflowed.totals, counted.totals);
+                EXPECT_EQ(seldom.totals, counted.totals);
+            }
 }
 
 // The largest lattices keep their clusters in unsigned words (a root above the number of

@@ -1,0 +1,139 @@
+#include "CanonicalSums.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "BinomialWindow.h"
+
+namespace zorvi {
+
+std::vector<CanonicalSums::Window> CanonicalSums::Windows(std::int64_t elements,
+                                                          const std::vector<double>& grid) {
+    std::vector<Window> w(grid.size());
+    for (std::size_t j = 0; j < grid.size(); ++j) {
+        const BinomialWindow b(elements, grid[j]);
+        // Narrower than the window: weights below 10^-20 of the largest change no digit of a
+        // mixture that is rounded to 2^-16 of an element, and cost a fifth of the work.
+        double peak = 0.0;
+        for (std::int64_t n = b.First(); n <= b.Last(); ++n) peak = std::max(peak, b.Weight(n));
+        w[j].first = b.First();
+        w[j].last = b.Last();
+        while (w[j].first < w[j].last && b.Weight(w[j].first) < 1e-20 * peak) ++w[j].first;
+        while (w[j].last > w[j].first && b.Weight(w[j].last) < 1e-20 * peak) --w[j].last;
+        // Only used inside the window, so at p = 1 (a window of one n) never.
+        w[j].odds = grid[j] < 1.0 ? grid[j] / (1.0 - grid[j]) : 0.0;
+    }
+    for (std::size_t j = 1; j < w.size(); ++j) w[j].last = std::max(w[j].last, w[j - 1].last);
+    for (std::size_t j = w.size(); j-- > 1;) w[j - 1].first = std::min(w[j - 1].first, w[j].first);
+    return w;
+}
+
+CanonicalSums::CanonicalSums(const std::vector<Window>& windows, std::int64_t elements,
+                             std::int64_t sites, bool bonds)
+    : windows_(windows),
+      elements_(static_cast<double>(elements)),
+      sites_(sites),
+      bonds_(bonds),
+      total_(windows.size()),
+      meanOpen_(windows.size()),
+      running_(windows.size()) {
+    if (windows.empty()) return;
+    first_ = windows.front().first;
+    last_ = windows.back().last;
+    // The weights as a walk's blocks take them, from 1 at each window's first n.
+    for (std::size_t j = 0; j < windows.size(); ++j) {
+        double weight = 1.0, sum = 0.0, open = 0.0;
+        for (std::int64_t n = windows[j].first; n <= windows[j].last; ++n) {
+            sum += weight;
+            open += weight * static_cast<double>(n);
+            const auto at = static_cast<double>(n);
+            weight *= (elements_ - at) / (at + 1.0) * windows[j].odds;
+        }
+        total_[j] = sum;
+        meanOpen_[j] = open / sum;
+    }
+}
+
+void CanonicalSums::Start() {
+    std::fill(running_.begin(), running_.end(), Running{});
+    active_ = 0;
+    held_ = 0;
+}
+
+void CanonicalSums::Flush() {
+    const std::int64_t from = blockStart_;
+    const std::int64_t to = blockStart_ + static_cast<std::int64_t>(held_) - 1;
+    // n as an offset in 32 bits, so that the divisions go two at a time.
+    const auto base = static_cast<double>(from);
+    const auto held = static_cast<std::int32_t>(held_);
+    for (std::int32_t k = 0; k < held; ++k) {
+        const double n = base + static_cast<double>(k);
+        next_[static_cast<std::size_t>(k)] = (elements_ - n) / (n + 1.0);
+    }
+    // The windows' first and last never decrease, so those a block falls in follow each other.
+    while (active_ < windows_.size() && windows_[active_].last < from) ++active_;
+    const auto whole = [&](std::size_t i) {
+        return i < windows_.size() && windows_[i].first <= from && windows_[i].last >= to;
+    };
+    for (std::size_t j = active_; j < windows_.size() && windows_[j].first <= to;) {
+        if (whole(j) && whole(j + 1)) {
+            // Two windows that both hold the whole block run through it side by side, one in
+            // each half of a vector: the chains of their weights interleave.
+            Running& a = running_[j];
+            Running& b = running_[j + 1];
+            Pair weight{a.weight, b.weight}, largest{a.largest, b.largest},
+                others{a.others, b.others}, clusters{a.clusters, b.clusters};
+            const Pair odds{windows_[j].odds, windows_[j + 1].odds};
+            for (std::size_t k = 0; k < held_; ++k) {
+                largest += weight * largest_[k];
+                others += weight * others_[k];
+                clusters += weight * clusters_[k];
+                weight *= next_[k] * odds;
+            }
+            a = Running{weight[0], largest[0], others[0], clusters[0]};
+            b = Running{weight[1], largest[1], others[1], clusters[1]};
+            j += 2;
+            continue;
+        }
+        const Window& w = windows_[j];
+        const auto k0 = static_cast<std::size_t>(std::max(w.first, from) - from);
+        const auto k1 = static_cast<std::size_t>(std::min(w.last, to) - from);
+        Running& r = running_[j];
+        double weight = r.weight, largest = r.largest, others = r.others, clusters = r.clusters;
+        const double odds = w.odds;
+        for (std::size_t k = k0; k <= k1; ++k) {
+            largest += weight * largest_[k];
+            others += weight * others_[k];
+            clusters += weight * clusters_[k];
+            weight *= next_[k] * odds;
+        }
+        r = Running{weight, largest, others, clusters};
+        ++j;
+    }
+    held_ = 0;
+}
+
+void CanonicalSums::Finish(SweepTotals& totals) {
+    if (held_ > 0) Flush();
+    const double unit = static_cast<double>(std::uint64_t{1} << SweepTotals::kCanonicalBits);
+    const double othersUnit =
+        static_cast<double>(std::uint64_t{1} << SweepTotals::OthersBits(sites_));
+    for (std::size_t j = 0; j < windows_.size(); ++j) {
+        // Rounded to fixed point; all of it follows from this realisation alone, so the
+        // totals are the same for any split of the realisations.
+        const Running& r = running_[j];
+        const auto fixed = [total = total_[j]](double sum, double scale) {
+            return total > 0.0 ? static_cast<std::uint64_t>(std::llround(sum / total * scale))
+                               : std::uint64_t{0};
+        };
+        SweepTotals::State s;
+        s.largest = fixed(r.largest, unit);
+        s.others = fixed(r.others, othersUnit);
+        s.clusters = fixed(r.clusters, unit);
+        const double open = bonds_ ? static_cast<double>(sites_) : meanOpen_[j];
+        s.occupied = std::max(static_cast<std::uint64_t>(std::llround(open * unit)), s.largest);
+        totals.AddCanonical(j, s);
+    }
+}
+
+}  // namespace zorvi
