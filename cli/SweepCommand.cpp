@@ -84,10 +84,10 @@ OptionTable Table(SweepOptions& o) {
               "deviation and 95 % interval of the mean",
               [&o](const std::string& f) { o.thresholds = f; })
         .Flag("--canonical",
-              "also the canonical spanning (wrapping) probabilities at every\n"
-              "p, span_tb_canonical ... (wrap_v_canonical ...) with _se, after\n"
-              "the other columns of --json and --csv; on the torus only, then\n"
-              "also p_inf_canonical, mean_size_canonical,\n"
+              "also the canonical values at every p, each with _se, after the\n"
+              "other columns of --json and --csv: the spanning (wrapping)\n"
+              "probabilities span_tb_canonical ... (wrap_v_canonical ...),\n"
+              "then p_inf_canonical, mean_size_canonical,\n"
               "susceptibility_canonical and clusters_per_site_canonical",
               [&o] { o.canonical = true; })
         .Flag("--progress",
@@ -415,12 +415,11 @@ const char* const kSweepNotes =
     "Canonical values (Newman and Ziff): a realisation opens its M elements one by one; one\n"
     "that first spans with its n-th element spans with any n' >= n open, so the canonical\n"
     "probability at p is the mean over realisations of P(X >= n), X ~ Binomial(M, p): a\n"
-    "smooth curve in p, error from the spread over the realisations. On the torus the\n"
-    "walk passes every n, so p_inf, mean_size, susceptibility and clusters_per_site get\n"
-    "canonical values too: each realisation's values at every n weighted by B(M, n, p),\n"
-    "summed in fixed point (2^-16 of an element), so threads and processes give the same\n"
-    "bytes. The open lattice's walk has no state at a given n: there only the spanning\n"
-    "probabilities are canonical.\n"
+    "smooth curve in p, error from the spread over the realisations. The walk passes\n"
+    "every n in the order of the words, so p_inf, mean_size, susceptibility and\n"
+    "clusters_per_site get canonical values too: each realisation's values at every n\n"
+    "weighted by B(M, n, p), summed in fixed point (2^-16 of an element), so threads and\n"
+    "processes give the same bytes.\n"
     "Counting: a site sweep counts open sites; a bond sweep counts points joined by\n"
     "open bonds, every point a cluster of one at first (the run's clusters and\n"
     "largest_cluster count bonds instead). Carpet holes are neither opened nor counted.\n"

@@ -72,45 +72,61 @@ void CanonicalSums::Flush() {
     }
     // The windows' first and last never decrease, so those a block falls in follow each other.
     while (active_ < windows_.size() && windows_[active_].last < from) ++active_;
-    const auto whole = [&](std::size_t i) {
-        return i < windows_.size() && windows_[i].first <= from && windows_[i].last >= to;
+    // Where window i meets the block: k from begin(i) to end(i) - 1.
+    const auto begin = [&](std::size_t i) {
+        return static_cast<std::size_t>(std::max(windows_[i].first, from) - from);
     };
-    for (std::size_t j = active_; j < windows_.size() && windows_[j].first <= to;) {
-        if (whole(j) && whole(j + 1)) {
-            // Two windows that both hold the whole block run through it side by side, one in
-            // each half of a vector: the chains of their weights interleave.
-            Running& a = running_[j];
-            Running& b = running_[j + 1];
-            Pair weight{a.weight, b.weight}, largest{a.largest, b.largest},
-                others{a.others, b.others}, clusters{a.clusters, b.clusters};
-            const Pair odds{windows_[j].odds, windows_[j + 1].odds};
-            for (std::size_t k = 0; k < held_; ++k) {
-                largest += weight * largest_[k];
-                others += weight * others_[k];
-                clusters += weight * clusters_[k];
-                weight *= next_[k] * odds;
-            }
-            a = Running{weight[0], largest[0], others[0], clusters[0]};
-            b = Running{weight[1], largest[1], others[1], clusters[1]};
-            j += 2;
+    const auto end = [&](std::size_t i) {
+        return static_cast<std::size_t>(std::min(windows_[i].last, to) - from + 1);
+    };
+    // Windows are taken two by two: the first runs alone up to where the second begins, the
+    // two then run side by side, one in each half of a vector, so that the chains of their
+    // weights interleave, and the second runs alone past where the first ends.
+    for (std::size_t j = active_; j < windows_.size() && windows_[j].first <= to; j += 2) {
+        const bool pair = j + 1 < windows_.size() && windows_[j + 1].first <= to;
+        if (!pair) {
+            Single(j, begin(j), end(j));
+            break;
+        }
+        const std::size_t both = std::max(begin(j), begin(j + 1));
+        const std::size_t bothEnd = std::min(end(j), end(j + 1));
+        if (both >= bothEnd) {
+            Single(j, begin(j), end(j));
+            Single(j + 1, begin(j + 1), end(j + 1));
             continue;
         }
-        const Window& w = windows_[j];
-        const auto k0 = static_cast<std::size_t>(std::max(w.first, from) - from);
-        const auto k1 = static_cast<std::size_t>(std::min(w.last, to) - from);
-        Running& r = running_[j];
-        double weight = r.weight, largest = r.largest, others = r.others, clusters = r.clusters;
-        const double odds = w.odds;
-        for (std::size_t k = k0; k <= k1; ++k) {
+        Single(j, begin(j), both);
+        Single(j + 1, begin(j + 1), both);
+        Running& a = running_[j];
+        Running& b = running_[j + 1];
+        Pair weight{a.weight, b.weight}, largest{a.largest, b.largest}, others{a.others, b.others},
+            clusters{a.clusters, b.clusters};
+        const Pair odds{windows_[j].odds, windows_[j + 1].odds};
+        for (std::size_t k = both; k < bothEnd; ++k) {
             largest += weight * largest_[k];
             others += weight * others_[k];
             clusters += weight * clusters_[k];
             weight *= next_[k] * odds;
         }
-        r = Running{weight, largest, others, clusters};
-        ++j;
+        a = Running{weight[0], largest[0], others[0], clusters[0]};
+        b = Running{weight[1], largest[1], others[1], clusters[1]};
+        Single(j, bothEnd, end(j));
+        Single(j + 1, bothEnd, end(j + 1));
     }
     held_ = 0;
+}
+
+void CanonicalSums::Single(std::size_t j, std::size_t from, std::size_t to) {
+    Running& r = running_[j];
+    double weight = r.weight, largest = r.largest, others = r.others, clusters = r.clusters;
+    const double odds = windows_[j].odds;
+    for (std::size_t k = from; k < to; ++k) {
+        largest += weight * largest_[k];
+        others += weight * others_[k];
+        clusters += weight * clusters_[k];
+        weight *= next_[k] * odds;
+    }
+    r = Running{weight, largest, others, clusters};
 }
 
 void CanonicalSums::Finish(SweepTotals& totals) {

@@ -53,9 +53,11 @@ class CanonicalSums {
                  std::uint64_t clusters) {
         if (n < first_ || n > last_) return;
         if (held_ == 0) blockStart_ = n;
-        largest_[held_] = static_cast<double>(largest);
-        others_[held_] = static_cast<double>(others);
-        clusters_[held_] = static_cast<double>(clusters);
+        // Through signed integers, which convert in one instruction (every count is below
+        // 2^63).
+        largest_[held_] = static_cast<double>(static_cast<std::int64_t>(largest));
+        others_[held_] = static_cast<double>(static_cast<std::int64_t>(others));
+        clusters_[held_] = static_cast<double>(static_cast<std::int64_t>(clusters));
         if (++held_ == kBlock) Flush();
     }
     // Adds the realisation's mixture at every p to totals, once Last() has been observed.
@@ -71,6 +73,8 @@ class CanonicalSums {
   private:
     // Folds the held states into the windows they fall in.
     void Flush();
+    // Folds the held states from k = from to to - 1 into window j alone.
+    void Single(std::size_t j, std::size_t from, std::size_t to);
 
     // Two doubles that are added and multiplied lane by lane.
     typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
