@@ -27,8 +27,9 @@ namespace {
 // has solid edges, so that it shows even when the interval is narrower than a few pixels.
 void MarkThreshold(QChart* chart, QValueAxis* x, QValueAxis* y, const SweepResult& r) {
     const double top = y->max(), bottom = y->min();
-    auto* lower = new QLineSeries;
-    auto* upper = new QLineSeries;
+    // An area series does not own its edges; the chart does, through its children.
+    auto* lower = new QLineSeries(chart);
+    auto* upper = new QLineSeries(chart);
     lower->append(r.threshold.lo, bottom);
     lower->append(r.threshold.hi, bottom);
     upper->append(r.threshold.lo, top);
@@ -149,9 +150,13 @@ void StatisticsCharts::Show(const SweepResult& r, const SweepSettings& s, const 
     Curve(size, tr("平均サイズ"), x2, mean, r, &E::mean, &P::meanSize);
     MarkThreshold(size, x2, share, r);
 
-    // The views own their charts and delete the old ones.
-    spanView_->setChart(span);
-    sizeView_->setChart(size);
+    // A view owns the chart it is given but lets go of the one it had without deleting it
+    // (at first, one it made itself), so that one goes here.
+    for (auto [view, chart] : {std::pair{spanView_, span}, std::pair{sizeView_, size}}) {
+        QChart* old = view->chart();
+        view->setChart(chart);
+        delete old;
+    }
 }
 
 QByteArray StatisticsCharts::Svg(const QString& description) {
