@@ -49,16 +49,13 @@ struct ClustersOptions {
 };
 
 OptionTable Table(ClustersOptions& o) {
-    const auto int32 = [](std::optional<std::int32_t>& to) {
-        return [&to](std::int64_t v) { to = static_cast<std::int32_t>(v); };
-    };
     OptionTable t;
     t.Lattice("lattice (required)", [&o](LatticeKind k) { o.kind = k; })
         .Mode("percolation kind (required)", [&o](Percolation m) { o.mode = m; })
-        .Size("lattice size, {range} (required)", int32(o.size))
+        .Size("lattice size, {range} (required)", OptionTable::Store(o.size))
         .Probability("--p", "P", "the probability, {range} (required)", [&o](double p) { o.p = p; })
         .Integer("--runs", "R", 1, SweepSettings::kMaxRuns, "realisations, {range} (required)",
-                 int32(o.runs))
+                 OptionTable::Store(o.runs))
         .Seed("--seed",
               "seed of realisation 0 (default: the clock, printed);\n"
               "realisation r is `zorvi-cli run --seed S+r` at P",

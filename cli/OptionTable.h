@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ class OptionTable {
     using TakeInteger = std::function<void(std::int64_t)>;
     using TakeReal = std::function<void(double)>;
     using TakeText = std::function<void(const std::string&)>;
+
+    // A taker that keeps the value, whose range the option has checked, in to.
+    static TakeInteger Store(std::optional<std::int32_t>& to) {
+        return [&to](std::int64_t v) { to = static_cast<std::int32_t>(v); };
+    }
 
     // --name alone.
     OptionTable& Flag(const std::string& name, const std::string& help, TakeFlag take);

@@ -38,22 +38,20 @@ struct SweepOptions {
 };
 
 OptionTable Table(SweepOptions& o) {
-    const auto int32 = [](std::optional<std::int32_t>& to) {
-        return [&to](std::int64_t v) { to = static_cast<std::int32_t>(v); };
-    };
     OptionTable t;
     t.Lattice("lattice (required)", [&o](LatticeKind k) { o.kind = k; })
         .Mode("percolation kind (required)", [&o](Percolation m) { o.mode = m; })
-        .Size("lattice size, {range} (required)", int32(o.size))
+        .Size("lattice size, {range} (required)", OptionTable::Store(o.size))
         .Integer("--runs", "R", 1, SweepSettings::kMaxRuns, "realisations, {range} (required)",
-                 int32(o.runs))
+                 OptionTable::Store(o.runs))
         .Seed("--seed",
               "seed of realisation 0, {range} (default: the\n"
               "clock, printed); realisation r uses seed S + r, so any one of\n"
               "them can be drawn with `zorvi-cli run --seed`",
               [&o](std::int64_t s) { o.seed = static_cast<std::uint32_t>(s); })
         .Integer("--points", "K", 2, SweepSettings::kMaxPoints,
-                 "K values of p evenly from 0 to 1, {range} (default 101)", int32(o.points))
+                 "K values of p evenly from 0 to 1, {range} (default 101)",
+                 OptionTable::Store(o.points))
         .Probability("--prob-from", "A", "p = A, A+H, ... up to B (0 <= A <= B <= 1,\nH > 0)",
                      [&o](double p) { o.from = p; })
         .Head("--prob-from A --prob-to B --prob-step H")
