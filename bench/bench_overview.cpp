@@ -119,7 +119,10 @@ Figures Window(int n, const Case& c) {
             if (doc.OnNewDocument()) {
                 f.runWall = Seconds(start);
                 f.runCpu = CpuSeconds() - cpu0;
-                while (view.RebuildPending()) QCoreApplication::processEvents();
+                // The event loop sleeps while the workers draw, as a window's does: spinning
+                // here would add a core's time to the figures and take it from the workers.
+                while (view.RebuildPending())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 view.viewport()->repaint();
                 f.wall = Seconds(start);
                 f.cpu = CpuSeconds() - cpu0;

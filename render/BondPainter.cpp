@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -111,8 +110,8 @@ void DrawStencils(Surface& surface, const StencilTarget& target, const Lattice& 
                   const LatticeGeometry& geometry, const LogicalRect& visible,
                   const std::vector<Surface::Pen>& pens, StatusReporter* status,
                   IndexOf&& indexOf) {
-    std::vector<std::uint32_t> pixels;
-    for (Surface::Pen pen : pens) pixels.push_back(surface.PenPixel(pen));
+    std::vector<Stencil::Pattern> patterns;
+    for (Surface::Pen pen : pens) patterns.emplace_back(surface.PenPixel(pen), target.bytes);
     const Surface::Pen kept = surface.SelectPen(pens[0]);
     // The stencils of the lines by their device step, asked for on first use; steps beyond
     // the table are drawn by the surface.
@@ -120,40 +119,32 @@ void DrawStencils(Surface& surface, const StencilTarget& target, const Lattice& 
     std::array<const Stencil*, kSide * kSide> stencils{};
     std::array<bool, kSide * kSide> asked{};
     std::int64_t written = 0;
-    auto draw = [&](auto bytes) {
-        constexpr int kBytes = decltype(bytes)::value;
-        LatticePainter::ForElements(
-            lattice.Layout(), runs, lattice.States(), status,
-            [&](std::int64_t k, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                std::int32_t y2) {
-                const LatticePoint p1 = geometry.Point(x1, y1);
-                const LatticePoint p2 = geometry.Point(x2, y2);
-                if (!visible.Contains(p1) && !visible.Contains(p2)) return;
-                const int dx = p2.x - p1.x, dy = p2.y - p1.y;
-                const std::size_t index = indexOf(k);
-                if (dx >= -kReach && dx <= kReach && dy >= -kReach && dy <= kReach) {
-                    const auto at = static_cast<std::size_t>((dx + kReach) * kSide + dy + kReach);
-                    if (!asked[at]) {
-                        surface.SelectPen(pens[0]);
-                        stencils[at] = surface.LineStencil(p1, p2);
-                        asked[at] = true;
-                    }
-                    const Stencil* stencil = stencils[at];
-                    const int ax = target.DeviceX(p1.x), ay = target.DeviceY(p1.y);
-                    if (stencil && target.Inside(*stencil, ax, ay)) {
-                        stencil->Write<kBytes>(target.At(ax, ay), pixels[index], pixels[index]);
-                        ++written;
-                        return;
-                    }
+    LatticePainter::ForElements(
+        lattice.Layout(), runs, lattice.States(), status,
+        [&](std::int64_t k, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+            const LatticePoint p1 = geometry.Point(x1, y1);
+            const LatticePoint p2 = geometry.Point(x2, y2);
+            if (!visible.Contains(p1) && !visible.Contains(p2)) return;
+            const int dx = p2.x - p1.x, dy = p2.y - p1.y;
+            const std::size_t index = indexOf(k);
+            if (dx >= -kReach && dx <= kReach && dy >= -kReach && dy <= kReach) {
+                const auto at = static_cast<std::size_t>((dx + kReach) * kSide + dy + kReach);
+                if (!asked[at]) {
+                    surface.SelectPen(pens[0]);
+                    stencils[at] = surface.LineStencil(p1, p2);
+                    asked[at] = true;
                 }
-                surface.SelectPen(pens[index]);
-                surface.Line(p1, p2);
-            });
-    };
-    if (target.bytes == 3)
-        draw(std::integral_constant<int, 3>{});
-    else
-        draw(std::integral_constant<int, 2>{});
+                const Stencil* stencil = stencils[at];
+                const int ax = target.DeviceX(p1.x), ay = target.DeviceY(p1.y);
+                if (stencil && target.Inside(*stencil, ax, ay)) {
+                    stencil->Write(target.At(ax, ay), patterns[index], patterns[index]);
+                    ++written;
+                    return;
+                }
+            }
+            surface.SelectPen(pens[index]);
+            surface.Line(p1, p2);
+        });
     surface.CountStencils(written);
     surface.SelectPen(kept);
 }

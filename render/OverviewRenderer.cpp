@@ -93,8 +93,9 @@ class ColourDeltas {
         return slot.delta;
     }
 
-  private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+  private:
     struct Slot {
         std::uint32_t key;
         Delta delta;
@@ -103,6 +104,13 @@ class ColourDeltas {
     std::vector<Delta> deltas_;
     std::array<Slot, 64> cache_{};
 };
+
+// acc[i] += w line[i] for i below n: the two never overlap, which the compiler is told, so
+// that it adds many bytes at once.
+void AddRow(std::uint32_t* __restrict acc, const uchar* __restrict line, std::size_t n,
+            std::uint32_t w) {
+    for (std::size_t i = 0; i < n; ++i) acc[i] += w * line[i];
+}
 
 // One thread's share: the target rows [t0, t1) of the cells' columns.
 class BandWorker {
@@ -157,15 +165,23 @@ class BandWorker {
                 }
                 const uchar* line = buffer_.constScanLine(s - devTop_) +
                                     3 * static_cast<std::size_t>(across_.first - across_.devFirst);
-                std::uint32_t* a = acc.data();
-                for (std::size_t i = 0; i < 3 * width; ++i) a[i] += w * line[i];
+                AddRow(acc.data(), line, 3 * width, w);
                 if (!recolouring_) continue;
                 std::uint32_t* d = added.data();
+                // A picture is mostly runs of one colour: the delta of the pixel before is
+                // taken again while the bytes repeat.
+                std::uint32_t last = ColourDeltas::kNone;
+                const ColourDeltas::Delta* delta = nullptr;
                 for (std::size_t x = 0; x < width; ++x, line += 3, d += 3) {
-                    const ColourDeltas::Delta& delta = deltas_->Of(line);
-                    d[0] += w * delta[0];
-                    d[1] += w * delta[1];
-                    d[2] += w * delta[2];
+                    const std::uint32_t key = ColourDeltas::Key(line);
+                    if (key != last) {
+                        delta = &deltas_->Of(line);
+                        last = key;
+                    }
+                    if ((*delta)[0] == 0 && (*delta)[1] == 0 && (*delta)[2] == 0) continue;
+                    d[0] += w * (*delta)[0];
+                    d[1] += w * (*delta)[1];
+                    d[2] += w * (*delta)[2];
                 }
             }
             Write(out, t, acc, nullptr, total);

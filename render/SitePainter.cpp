@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <type_traits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -87,11 +87,27 @@ void DrawStencils(Surface& surface, const StencilTarget& target, const Lattice& 
     if (!IsLatticeKind(kind)) return;
     const LatticeKind shape = ShapeOf(kind);
     const int e = geometry.e();
-    std::vector<std::uint32_t> penPixels, brushPixels;
+    std::vector<Stencil::Pattern> penPatterns, brushPatterns;
+    // Where every entry's pen has its brush's colour (discs and faces too small for an
+    // outline), a stencil's pen and brush spans are joined.
+    bool oneColour = true;
     for (std::size_t i = 0; i < entries; ++i) {
-        penPixels.push_back(surface.PenPixel(penOf(i)));
-        brushPixels.push_back(surface.BrushPixel(brushOf(i)));
+        const std::uint32_t pen = surface.PenPixel(penOf(i)),
+                            brush = surface.BrushPixel(brushOf(i));
+        penPatterns.emplace_back(pen, target.bytes);
+        brushPatterns.emplace_back(brush, target.bytes);
+        oneColour = oneColour && pen == brush;
     }
+    std::vector<std::unique_ptr<Stencil>> joined;
+    std::vector<std::pair<const Stencil*, const Stencil*>> joinedOf;
+    auto ready = [&](const Stencil* stencil) -> const Stencil* {
+        if (!stencil || !oneColour) return stencil;
+        for (const auto& [from, to] : joinedOf)
+            if (from == stencil) return to;
+        joined.push_back(std::make_unique<Stencil>(stencil->Joined()));
+        joinedOf.emplace_back(stencil, joined.back().get());
+        return joined.back().get();
+    };
     // The stencils are asked for in the pens' and brushes' shape: that of every entry.
     const Surface::Pen keptPen = surface.SelectPen(penOf(0));
     const Surface::Brush keptBrush = surface.SelectBrush(brushOf(0));
@@ -114,7 +130,7 @@ void DrawStencils(Surface& surface, const StencilTarget& target, const Lattice& 
         if (!dual || shape == kSquare || shape == kCarpet) {
             if (!fixedAsked) {
                 const LogicalRect b = SitePainter::Box(p, e);
-                fixed = dual ? surface.RectangleStencil(b, p) : surface.EllipseStencil(b, p);
+                fixed = ready(dual ? surface.RectangleStencil(b, p) : surface.EllipseStencil(b, p));
                 fixedAsked = true;
             }
             return fixed;
@@ -122,7 +138,7 @@ void DrawStencils(Surface& surface, const StencilTarget& target, const Lattice& 
         if (shape == kTriangular) {
             if (!hexagonAsked || hexagonY != p.y) {
                 const auto h = SitePainter::Hexagon(p, e);
-                hexagon = surface.PolygonStencil(h.data(), h.size(), p);
+                hexagon = ready(surface.PolygonStencil(h.data(), h.size(), p));
                 hexagonY = p.y;
                 hexagonAsked = true;
             }
@@ -135,34 +151,27 @@ void DrawStencils(Surface& surface, const StencilTarget& target, const Lattice& 
         if (c.x != p.x) c = Column{p.x, {false, false}, {nullptr, nullptr}};
         if (!c.asked[parity]) {
             const auto t = SitePainter::Triangle(p, e, x, y);
-            c.stencil[parity] = surface.PolygonStencil(t.data(), t.size(), p);
+            c.stencil[parity] = ready(surface.PolygonStencil(t.data(), t.size(), p));
             c.asked[parity] = true;
         }
         return c.stencil[parity];
     };
     std::int64_t written = 0;
-    auto draw = [&](auto bytes) {
-        constexpr int kBytes = decltype(bytes)::value;
-        LatticePainter::ForElements(
-            lattice.Layout(), runs, lattice.States(), status,
-            [&](std::int64_t k, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t) {
-                const LatticePoint p = geometry.Point(x, y);
-                if (!visible.Contains(p)) return;
-                const Stencil* stencil = stencilOf(p, x, y);
-                const int ax = target.DeviceX(p.x), ay = target.DeviceY(p.y);
-                if (stencil && target.Inside(*stencil, ax, ay)) {
-                    const std::size_t index = indexOf(k);
-                    stencil->Write<kBytes>(target.At(ax, ay), penPixels[index], brushPixels[index]);
-                    ++written;
-                    return;
-                }
-                one(k, x, y, x, y);
-            });
-    };
-    if (target.bytes == 3)
-        draw(std::integral_constant<int, 3>{});
-    else
-        draw(std::integral_constant<int, 2>{});
+    LatticePainter::ForElements(
+        lattice.Layout(), runs, lattice.States(), status,
+        [&](std::int64_t k, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t) {
+            const LatticePoint p = geometry.Point(x, y);
+            if (!visible.Contains(p)) return;
+            const Stencil* stencil = stencilOf(p, x, y);
+            const int ax = target.DeviceX(p.x), ay = target.DeviceY(p.y);
+            if (stencil && target.Inside(*stencil, ax, ay)) {
+                const std::size_t index = indexOf(k);
+                stencil->Write(target.At(ax, ay), penPatterns[index], brushPatterns[index]);
+                ++written;
+                return;
+            }
+            one(k, x, y, x, y);
+        });
     surface.CountStencils(written);
     surface.SelectPen(keptPen);
     surface.SelectBrush(keptBrush);

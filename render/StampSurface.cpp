@@ -581,10 +581,11 @@ const Stencil* StampSurface::StencilOf(const Mask& mask, QPoint maskAnchor, QPoi
         if (known.mask == &mask && known.dx == dx && known.dy == dy) return known.stencil;
     auto stencil = std::make_unique<Stencil>();
     stencil->spans = static_cast<int>(mask.spans.size());
+    stencil->bytes = bytesPerPixel_;
     for (std::size_t i = 0; i < mask.spans.size(); ++i) {
         const Span& span = mask.spans[i];
         stencil->offset[i] = span.offset + dy * stride_ + qsizetype{dx} * bytesPerPixel_;
-        stencil->length[i] = span.length;
+        stencil->length[i] = span.length * bytesPerPixel_;
         stencil->pen[i] = span.pen;
     }
     if (!mask.box.isEmpty()) {

@@ -38,20 +38,71 @@ enum class TextAlign {
 struct Stencil {
     static constexpr int kMaxSpans = 16;
     int spans = 0;
+    int bytes = 3;                          // of a pixel
     std::ptrdiff_t offset[kMaxSpans] = {};  // of a span's first pixel from the anchor's, in bytes
-    int length[kMaxSpans] = {};
+    int length[kMaxSpans] = {};             // in bytes
     bool pen[kMaxSpans] = {};
     // The device box of all spans relative to the anchor (inclusive); meaningless without spans.
     int left = 0, top = 0, right = 0, bottom = 0;
 
-    // Writes the spans at anchor, the pen's in pen, the brush's in brush (pixels of kBytes bytes
-    // in the image's own format).
-    template <int kBytes>
-    void Write(unsigned char* anchor, std::uint32_t penPixel, std::uint32_t brushPixel) const {
+    // A colour's pixel repeated over the longest span written in one piece, so that a span is
+    // a copy of its first bytes (48 is a whole number of pixels of 2 and of 3 bytes).
+    struct Pattern {
+        static constexpr std::size_t kBytes = 48;
+        unsigned char bytes[kBytes] = {};
+        Pattern() = default;
+        Pattern(std::uint32_t pixel, int bytesPerPixel) {
+            const auto step = static_cast<std::size_t>(bytesPerPixel);
+            for (std::size_t i = 0; i + step <= kBytes; i += step)
+                std::memcpy(bytes + i, &pixel, step);
+        }
+    };
+
+    // The same pixels in one colour: spans that follow each other in memory joined.
+    Stencil Joined() const {
+        Stencil j = *this;
+        j.spans = 0;
         for (int s = 0; s < spans; ++s) {
-            const std::uint32_t pixel = pen[s] ? penPixel : brushPixel;
-            unsigned char* p = anchor + offset[s];
-            for (int x = 0; x < length[s]; ++x, p += kBytes) std::memcpy(p, &pixel, kBytes);
+            if (j.spans > 0 && j.offset[j.spans - 1] + j.length[j.spans - 1] == offset[s]) {
+                j.length[j.spans - 1] += length[s];
+                continue;
+            }
+            j.offset[j.spans] = offset[s];
+            j.length[j.spans] = length[s];
+            j.pen[j.spans] = true;
+            ++j.spans;
+        }
+        return j;
+    }
+
+    // Writes the spans at anchor, the pen's in penPattern, the brush's in brushPattern.
+    void Write(unsigned char* anchor, const Pattern& penPattern,
+               const Pattern& brushPattern) const {
+        for (int s = 0; s < spans; ++s)
+            Copy(anchor + offset[s], (pen[s] ? penPattern : brushPattern).bytes,
+                 static_cast<std::size_t>(length[s]));
+    }
+
+  private:
+    // n bytes of pattern to p, n at least 2, in a few fixed-size copies that may overlap.
+    static void Copy(unsigned char* p, const unsigned char* pattern, std::size_t n) {
+        while (n > Pattern::kBytes) {
+            std::memcpy(p, pattern, Pattern::kBytes);
+            p += Pattern::kBytes;
+            n -= Pattern::kBytes;
+        }
+        if (n >= 16) {
+            for (std::size_t i = 0; i + 16 < n; i += 16) std::memcpy(p + i, pattern + i, 16);
+            std::memcpy(p + n - 16, pattern + n - 16, 16);
+        } else if (n >= 8) {
+            std::memcpy(p, pattern, 8);
+            std::memcpy(p + n - 8, pattern + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(p, pattern, 4);
+            std::memcpy(p + n - 4, pattern + n - 4, 4);
+        } else {
+            std::memcpy(p, pattern, 2);
+            p[n - 1] = pattern[n - 1];
         }
     }
 };
