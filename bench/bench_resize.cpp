@@ -58,8 +58,9 @@ Figures Measure(const std::function<void()>& act, const std::function<bool()>& d
     loop.start();
     tick.start(5);
     act();
+    // Waiting for events, not spinning: the timer's ticks wake the loop.
     while (!done() && loop.elapsed() < 60'000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 now = loop.elapsed();
     longest = std::max(longest, now - last);
     Figures f;
@@ -73,7 +74,9 @@ Figures Measure(const std::function<void()>& act, const std::function<bool()>& d
 void Wait(int ms) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QTimer tick;
+    tick.start(5);
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void Print(const char* what, const Figures& f, const Figures& ref) {

@@ -92,7 +92,7 @@ CZorviView::CZorviView(CZorviDoc& doc, SettingsStore& store, CZorviStatusBar* st
     connect(&picture_, &ViewPicture::tileArrived, viewport(), [this](QRect picture) {
         viewport()->update(picture.translated(-ViewToPicture({0, 0})));
     });
-    connect(&picture_, &ViewPicture::overviewDrawn, this, [this](bool ok) { OnOverviewDrawn(ok); });
+    connect(&picture_, &ViewPicture::drawn, this, [this](bool ok) { OnDrawn(ok); });
     SetUpScrolling();
 }
 
@@ -223,23 +223,28 @@ bool CZorviView::RebuildIfNeeded() {
         viewport()->update();
         return false;
     }
-    // The overview is counted and named when the worker has drawn it.
-    if (held != ViewPicture::Held::Overview) {
-        ++rebuildCount_;
-        if (status_) status_->SetStatusText(tr("描画データを転送中").toStdString());
-    }
-    if (settings_.AutoSave() && held == ViewPicture::Held::Full) AutoSavePicture();
+    // A picture drawn on the worker is counted and named when it is done.
+    if (!picture_.Drawing()) Drawn();
     SetUpScrolling();
     viewport()->update();
     return true;
 }
 
-void CZorviView::OnOverviewDrawn(bool ok) {
-    if (ok) {
-        ++rebuildCount_;
-        if (status_)
+void CZorviView::Drawn() {
+    ++rebuildCount_;
+    if (status_) {
+        if (ShowsOverview())
             status_->SetHeldMessage(
                 tr("縮小画像を表示しています（単位長 %1）").arg(picture_.OverviewUnit()));
+        else
+            status_->SetStatusText(tr("描画データを転送中").toStdString());
+    }
+    if (settings_.AutoSave() && picture_.Kind() == ViewPicture::Held::Full) AutoSavePicture();
+}
+
+void CZorviView::OnDrawn(bool ok) {
+    if (ok) {
+        Drawn();
     } else {
         ShowValueScale();
         ShowRefusal(PictureBudgetBytes());
@@ -313,8 +318,15 @@ void CZorviView::ShowRefusal(std::uint64_t budget) {
 }
 
 void CZorviView::RedrawNow() {
-    RebuildIfNeeded();
+    FinishDrawing();
     viewport()->repaint();
+}
+
+void CZorviView::FinishDrawing() {
+    RebuildIfNeeded();
+    if (!picture_.Drawing()) return;
+    const WaitCursor wait(true);
+    picture_.Finish();
 }
 
 void CZorviView::paintEvent(QPaintEvent*) {

@@ -47,6 +47,7 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     void SetPrinting(bool printing) override { printing_ = printing; }
     QWidget* Widget() override { return this; }
     void RedrawNow() override;
+    void FinishDrawing() override;
 
     // Brings the settings controls up to date and redraws what flags ask for: a new picture
     // for drawing and colour changes, a new scale for a changed view mode.
@@ -161,8 +162,10 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     // The picture is to be drawn anew, soon.
     void MarkRebuild();
     void ScheduleRebuild();
-    // The overview from the worker is shown, or was refused for want of memory.
-    void OnOverviewDrawn(bool ok);
+    // A picture is there: counted, named in the status bar and saved when that is on.
+    void Drawn();
+    // A picture from the worker is shown, or was refused for want of memory.
+    void OnDrawn(bool ok);
     void AutoSavePicture();
     // Points the drawing settings at the selection, or the spanning clusters, or nothing.
     void UpdateEmphasis();

@@ -135,6 +135,7 @@ bool OutputCommands::ExportTo(const QString& path) {
         // The picture the view holds, pixel for pixel; a reduced one or none stands for a
         // picture too large to be held, which cannot be written at its own size. That is
         // said, and the view's notice about it stays in the status bar.
+        view_.FinishDrawing();
         const QImage* cached = view_.CachedImage();
         if (!cached || view_.ReducedUnitLength() != 0) {
             const LatticeGeometry& g = view_.Geometry();
@@ -212,6 +213,7 @@ bool OutputCommands::ExportCsvTo(const QString& path) {
 // ---- clipboard ----
 
 void OutputCommands::CopyImage() {
+    view_.FinishDrawing();
     const QImage* cached = view_.CachedImage();
     QImage reduced;  // the view shows an overview and holds no picture of its own
     if (!cached && view_.ReducedUnitLength() != 0) {

@@ -13,8 +13,12 @@ class ViewSettings;
 class OutputView {
   public:
     virtual ~OutputView() = default;
-    // The picture the view built last, or null when it holds none.
+    // The picture the view built last, or null when it holds none (or is still drawing it:
+    // FinishDrawing first).
     virtual const QImage* CachedImage() const = 0;
+    // Waits for a picture being drawn off the window's thread, so that what the view holds is
+    // the picture of the present lattice and settings.
+    virtual void FinishDrawing() {}
     // When the full picture exceeds the picture memory budget and the view shows it reduced:
     // the largest unit length whose picture fits the budget, which a copy takes; 0 when the
     // view holds the full picture, or none fits.

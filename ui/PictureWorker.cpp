@@ -43,6 +43,11 @@ void PictureWorker::Stop() {
     idle_.wait(lock, [this] { return !running_; });
 }
 
+void PictureWorker::Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return !running_ && waiting_ == nullptr; });
+}
+
 bool PictureWorker::Busy() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     return running_ || waiting_ != nullptr;

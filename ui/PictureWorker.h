@@ -32,6 +32,8 @@ class PictureWorker {
     void Cancel();
     // Drops the waiting job, stops the running one and waits until it has returned.
     void Stop();
+    // Waits until no job waits or runs.
+    void Wait();
     // A job waiting or running.
     bool Busy() const;
     std::uint64_t Generation() const;

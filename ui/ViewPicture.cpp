@@ -1,5 +1,6 @@
 #include "ViewPicture.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <algorithm>
 #include <climits>
@@ -31,6 +32,9 @@ constexpr std::size_t kTilesKept = 48;
 const QColor kPlaceholder(232, 232, 232);
 
 constexpr int kMinUnitLength = 1;
+
+// Full pictures larger than this are drawn on the worker.
+std::uint64_t gQuickBytes = ViewPicture::kQuickBytes;
 
 // Whether a selection can be brought into a picture of these settings by colours alone: the
 // overview is then drawn without it, and faded as a whole beside.
@@ -117,6 +121,10 @@ ViewPicture::ViewPicture(const CZorviDoc& doc, StatusReporter* status)
               Qt::QueuedConnection);
       }) {}
 
+void ViewPicture::SetQuickBytes(std::uint64_t bytes) {
+    gQuickBytes = bytes;
+}
+
 void ViewPicture::Stop() {
     tileRenderer_.Stop();
     worker_.Stop();
@@ -140,7 +148,11 @@ ViewPicture::Held ViewPicture::Build(const ViewSettings& settings, const Lattice
     settings_ = settings;
     geometry_ = geometry;
     selection_ = selection;
-    if (PictureRenderer::ImageBytes(geometry_.W, geometry_.H) <= budget) {
+    const std::uint64_t bytes = PictureRenderer::ImageBytes(geometry_.W, geometry_.H);
+    if (bytes <= budget && bytes > gQuickBytes) {
+        held_ = Held::Full;
+        StartFull();
+    } else if (bytes <= budget) {
         cache_ = PictureRenderer::Render(doc_, settings_, geometry_, status_);
         if (!cache_.isNull()) held_ = Held::Full;
     } else if (settings_.View() == ViewMode::FixedUnit) {
@@ -175,6 +187,62 @@ bool ViewPicture::BuildOverview(QSize client) {
     return true;
 }
 
+void ViewPicture::Forward(std::uint64_t generation, std::function<void(StatusReporter&)> call) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, call = std::move(call)] {
+            if (status_ && drawing_ && generation == drawingGeneration_) call(*status_);
+        },
+        Qt::QueuedConnection);
+}
+
+void ViewPicture::Finish() {
+    if (!drawing_) return;
+    worker_.Wait();
+    // The result, handed over by a queued call, is taken now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void ViewPicture::StartFull() {
+    drawing_ = true;
+    drawingRecolourable_ = false;
+    drawingSize_ = QSize();
+    // The worker draws with copies of the settings and of the set of elements singled out.
+    ViewSettings settings = settings_;
+    std::shared_ptr<const ElementSet> singled;
+    if (settings.emphasis.elements) {
+        singled = std::make_shared<const ElementSet>(*settings.emphasis.elements);
+        settings.emphasis.elements = singled.get();
+    }
+    drawingGeneration_ =
+        worker_.Start([this, doc = &doc_, settings, singled, g = geometry_](
+                          std::uint64_t generation, const std::atomic<bool>& cancel) {
+            // On the worker; the drawing of a whole picture is not cut short, but a newer one
+            // waits for it and this one is not taken.
+            ForwardedStatus progress([this, generation](ForwardedStatus::Call call) {
+                Forward(generation, std::move(call));
+            });
+            LatticeGeometry drawnGeometry = g;
+            QImage picture = PictureRenderer::Render(*doc, settings, drawnGeometry,
+                                                     status_ ? &progress : nullptr);
+            if (cancel) return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, picture = std::move(picture)]() mutable {
+                    OnFull(generation, std::move(picture));
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void ViewPicture::OnFull(std::uint64_t generation, QImage picture) {
+    if (generation != drawingGeneration_ || !drawing_ || held_ != Held::Full || outdated_) return;
+    drawing_ = false;
+    cache_ = std::move(picture);
+    if (cache_.isNull()) held_ = Held::None;  // memory was short
+    emit drawn(!cache_.isNull());
+}
+
 void ViewPicture::Resize(QSize client) {
     const QSize size = client.expandedTo(QSize(1, 1));
     if (held_ != Held::Overview || (drawing_ ? drawingSize_ : fitted_.size()) == size) return;
@@ -199,18 +267,12 @@ void ViewPicture::StartOverview(QSize size) {
         status_->SetStatusText(
             PictureRenderer::DrawingStatusText(overviewGeometry_.W, overviewGeometry_.H));
     const int version = emphasisVersion_;
-    overviewGeneration_ = worker_.Start(
+    drawingGeneration_ = worker_.Start(
         [this, doc = &doc_, drawn, singled, g = overviewGeometry_, size, selection = selection_,
          version](std::uint64_t generation, const std::atomic<bool>& cancel) {
             // On the worker.
             ForwardedStatus progress([this, generation](ForwardedStatus::Call call) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, generation, call = std::move(call)] {
-                        if (status_ && drawing_ && generation == overviewGeneration_)
-                            call(*status_);
-                    },
-                    Qt::QueuedConnection);
+                Forward(generation, std::move(call));
             });
             OverviewImages images = DrawOverview(*doc, drawn, g, size, selection,
                                                  status_ ? &progress : nullptr, cancel);
@@ -227,7 +289,7 @@ void ViewPicture::StartOverview(QSize size) {
 
 void ViewPicture::OnOverview(std::uint64_t generation, int version, QImage plain, QImage faded,
                              QImage fitted) {
-    if (generation != overviewGeneration_ || !drawing_ || held_ != Held::Overview || outdated_)
+    if (generation != drawingGeneration_ || !drawing_ || held_ != Held::Overview || outdated_)
         return;
     drawing_ = false;
     if (fitted.isNull()) {
@@ -237,7 +299,7 @@ void ViewPicture::OnOverview(std::uint64_t generation, int version, QImage plain
         fitted_ = QImage();
         held_ = Held::None;
         copyUnit_ = 0;
-        emit overviewDrawn(false);
+        emit drawn(false);
         return;
     }
     // All three of one drawing, at one size.
@@ -252,7 +314,7 @@ void ViewPicture::OnOverview(std::uint64_t generation, int version, QImage plain
         else
             fitted_ = plain_;
     }
-    emit overviewDrawn(true);
+    emit drawn(true);
 }
 
 ViewSettings ViewPicture::OverviewSettings() const {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QRect>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <utility>
 
@@ -30,10 +31,12 @@ class StatusReporter;
 // overview (the same picture at a small unit length, drawn band by band and reduced to the
 // client area as it is drawn, so that it is never held whole) and in fixed-unit mode as a
 // virtual picture: each paint draws only the tiles it shows, on worker threads, keeping the last
-// ones drawn. The overview is drawn off the window's thread too (PictureWorker), for a new
-// lattice, a new size of the window or a switch of the view mode: the window stays live with the
-// progress in the status bar, a newer drawing supersedes an older one, and the images of one
-// drawing are taken all together when it is done, so that what shows never mixes sizes.
+// ones drawn. The overview, and a full picture that takes more than a moment, are drawn off the
+// window's thread too (PictureWorker), for a new lattice, a new size of the window, a switch of
+// the view mode or a zoom: the window stays live with the progress in the status bar, a newer
+// drawing supersedes an older one, and the images of one drawing are taken all together when it
+// is done, so that what shows never mixes sizes. A small full picture is drawn at once, so that
+// it shows without a blank frame.
 class ViewPicture : public QObject {
     Q_OBJECT
   public:
@@ -46,7 +49,8 @@ class ViewPicture : public QObject {
     // singled out; selection: the selected cluster's box where that is a selection) at geometry,
     // for a client area of the given size: held whole where it fits budget, else as the overview
     // in fit mode or tiles in fixed-unit mode. Returns what is held; None when memory is short.
-    // The overview is then still being drawn (Drawing); overviewDrawn says when it is done.
+    // The overview or a large full picture is then still being drawn (Drawing); drawn says when
+    // it is done.
     Held Build(const ViewSettings& settings, const LatticeGeometry& geometry, QSize client,
                std::uint64_t budget, const ClusterInfo& selection);
     // The settings or the lattice changed: tiles still coming from the workers are dropped until
@@ -58,8 +62,14 @@ class ViewPicture : public QObject {
     // shows (stretched) until then. Nothing is done when the overview has that size or is being
     // drawn at it.
     void Resize(QSize client);
-    // The overview is being drawn.
+    // A picture is being drawn on the worker.
     bool Drawing() const { return drawing_; }
+    // Waits for the picture being drawn and takes it (drawn is emitted before this returns).
+    void Finish();
+    // Full pictures of more bytes than this are drawn on the worker: 32 MiB take about a tenth
+    // of a second to draw. Tests lower it.
+    static constexpr std::uint64_t kQuickBytes = std::uint64_t{32} << 20;
+    static void SetQuickBytes(std::uint64_t bytes);
 
     Held Kind() const { return held_; }
     // The full picture, null unless it is held.
@@ -108,9 +118,9 @@ class ViewPicture : public QObject {
     // A tile arrived: the part of the picture (full-size pixels, y down) it covers is to be
     // painted again.
     void tileArrived(QRect picture);
-    // The overview drawn on the worker is shown (ok), or memory was short for it (nothing is
+    // The picture drawn on the worker is shown (ok), or memory was short for it (nothing is
     // held then).
-    void overviewDrawn(bool ok);
+    void drawn(bool ok);
 
   private:
     // Fit mode's picture beyond the budget: drawn at OverviewRenderer::UnitLength (or the chosen
@@ -120,6 +130,13 @@ class ViewPicture : public QObject {
     bool BuildOverview(QSize client);
     // Starts the worker on the overview at the given size.
     void StartOverview(QSize size);
+    // Starts the worker on the full picture.
+    void StartFull();
+    // The full picture from the worker, taken unless a newer drawing superseded it.
+    void OnFull(std::uint64_t generation, QImage picture);
+    // Hands a status bar call of the worker's drawing of generation to the window's thread,
+    // where it is made while that drawing is still wanted.
+    void Forward(std::uint64_t generation, std::function<void(StatusReporter&)> call);
     // The overview's images from the worker, taken unless a newer drawing superseded them.
     void OnOverview(std::uint64_t generation, int version, QImage plain, QImage faded,
                     QImage fitted);
@@ -151,7 +168,7 @@ class ViewPicture : public QObject {
     bool drawing_ = false;              // an overview is being drawn
     bool drawingRecolourable_ = false;  // and it is drawn faded beside plain
     QSize drawingSize_;
-    std::uint64_t overviewGeneration_ = 0;  // the worker's generation of the overview wanted
+    std::uint64_t drawingGeneration_ = 0;  // the worker's generation of the picture wanted
     // The virtual picture's tiles by (column, row), the newest last.
     std::list<std::pair<std::pair<int, int>, QImage>> tiles_;
     int tilesDrawn_ = 0;

@@ -68,6 +68,7 @@
 #include "ui/OutputCommands.h"
 #include "ui/QSettingsStore.h"
 #include "ui/TileRenderer.h"
+#include "ui/ViewPicture.h"
 #include "ui/dialogs/CAboutDlg.h"
 #include "ui/dialogs/CContPrintDialog.h"
 #include "ui/dialogs/COptionBMPDialog.h"
@@ -208,6 +209,7 @@ class MainWindowTest : public QObject {
         messages_.clear();
     }
     void cleanup() {
+        ViewPicture::SetQuickBytes(ViewPicture::kQuickBytes);
         app_.reset();
         home_.reset();
     }
@@ -547,6 +549,33 @@ class MainWindowTest : public QObject {
         ApplyView(ViewSettings::kUnitLength, 11);
         QTRY_COMPARE(View().RebuildCount(), rebuilds + 1);
         QVERIFY(View().CachedImage() != nullptr);
+    }
+
+    // A full picture that takes more than a moment is drawn on the worker, as the overview is:
+    // the window turns meanwhile, the picture shows when it is done, and a command that reads it
+    // waits for it.
+    void largePictureDrawnOnTheWorker() {
+        ViewPicture::SetQuickBytes(0);  // every full picture counts as large
+        Start();
+        SetSize(30);
+        Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+        QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(Doc().HasPicture());
+        QVERIFY(View().RebuildPending());
+        LatticeGeometry g;
+        const QImage expected = PictureRenderer::Render(Doc(), View().Settings(), g, nullptr);
+        Frame().Outputs()->CopyImage();  // waits for the drawing
+        QVERIFY(!View().RebuildPending());
+        QCOMPARE(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB888),
+                 expected);
+        QCOMPARE(View().RebuildCount(), 1);
+        // A new setting supersedes the picture being drawn; only the newest is taken.
+        ApplyView(ViewSettings::kColorMode, 3);
+        ApplyView(ViewSettings::kColorMode, 2);
+        QTRY_VERIFY(!View().RebuildPending());
+        QCOMPARE(View().RebuildCount(), 2);
+        QCOMPARE(*View().CachedImage(), expected);
     }
 
     // N = 10000 at unit length 10 makes a picture of 100012 x 100012 pixels, far beyond 1 GiB;
