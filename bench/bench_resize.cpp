@@ -1,11 +1,12 @@
 // What the window does after its first picture at N = 10000 (or the size given) square bonds at
 // p = 0.5, 1280 x 900 in fit mode: a drag of its size (the overview drawn again once the size
 // rests), a second drag while that drawing is still going, the switch to fixed-unit mode and its
-// first screen, the switch back to the overview, and zoom steps in fixed-unit mode down to unit
-// length 1. Each line gives the wall and processor time until the new picture shows and the
-// longest time the window's event loop went without turning (a timer asks every 5 ms); the
-// reference is the overview of the window's size drawn alone on the calling thread
-// (OverviewRenderer), the work a redraw of the overview cannot do without.
+// first screen, zoom steps in fixed-unit mode down to unit length 1, fit mode with that whole
+// picture and a resize there, and the switch back to the overview. Each line gives the wall and
+// processor time until the new picture shows and the longest time the window's event loop went
+// without turning (a timer asks every 5 ms); the reference is the overview of the window's size
+// drawn alone on the calling thread (OverviewRenderer), the work a redraw of the overview cannot do
+// without.
 //
 //   bench_resize [N] [rounds]
 
@@ -79,6 +80,29 @@ void Wait(int ms) {
     while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// Calls painted after each paint of widget.
+class PaintCounter : public QObject {
+  public:
+    PaintCounter(QWidget* widget, std::function<void()> painted)
+        : widget_(widget), painted_(std::move(painted)) {
+        widget_->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget_ && event->type() == QEvent::Paint) {
+            widget_->removeEventFilter(this);
+            QCoreApplication::sendEvent(widget_, event);  // the paint itself
+            widget_->installEventFilter(this);
+            painted_();
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    QWidget* widget_;
+    std::function<void()> painted_;
+};
+
 void Print(const char* what, const Figures& f, const Figures& ref) {
     std::printf("| %-34s | %8.0f | %8.0f | %6lld | %8.0f | %8.0f |\n", what, f.wall, f.cpu,
                 static_cast<long long>(f.stall), ref.wall, ref.cpu);
@@ -98,6 +122,11 @@ int main(int argc, char** argv) {
     if (!doc.OnNewDocument()) return 2;
     CZorviView& view = *frame.View();
     QWidget* vp = view.viewport();
+    // Paints of the view that found the size at rest (counted after the paint).
+    int paintedAfter = 0;
+    PaintCounter counter(vp, [&] {
+        if (!view.FitPending()) ++paintedAfter;
+    });
     const auto overviewShown = [&] {
         return view.ShowsOverview() && !view.RebuildPending() && !view.FitPending() &&
                view.FittedImage().size() == vp->size();
@@ -171,6 +200,19 @@ int main(int argc, char** argv) {
             Print(what, Measure([&] { apply(ViewSettings::kUnitLength, unit); }, pictureShown),
                   reference());
         }
+        // At unit length 1 the whole picture is held (300 MB at N = 10000): fit mode shows it
+        // reduced to the window, made again when the size rests.
+        const auto fittedShown = [&] {
+            return !view.RebuildPending() && !view.FitPending() && paintedAfter > 0;
+        };
+        paintedAfter = 0;
+        Print("fit mode at unit length 1",
+              Measure([&] { apply(ViewSettings::kViewMode, 0); }, fittedShown), reference());
+        paintedAfter = 0;
+        Print("resize at unit length 1",
+              Measure([&] { frame.resize(w0 - 80, h0 - 60); }, fittedShown), reference());
+        frame.resize(w0, h0);
+        apply(ViewSettings::kViewMode, 1);
         apply(ViewSettings::kUnitLength, 10);
         Measure([] {}, pictureShown);
         Print("back to fit mode (overview)",
