@@ -606,34 +606,6 @@ Please export as an image (PNG or another type).</translation>
         <translation>Statistics</translation>
     </message>
     <message>
-        <source>格子の種類</source>
-        <translation>Lattice</translation>
-    </message>
-    <message>
-        <source>パーコレーションの種類</source>
-        <translation>Percolation</translation>
-    </message>
-    <message>
-        <source>大きさ(&amp;N)</source>
-        <translation>Size &amp;N</translation>
-    </message>
-    <message>
-        <source>試行回数(&amp;R)</source>
-        <translation>&amp;Realisations</translation>
-    </message>
-    <message>
-        <source>から</source>
-        <translation>to</translation>
-    </message>
-    <message>
-        <source>まで、刻み</source>
-        <translation>step</translation>
-    </message>
-    <message>
-        <source>開く確率(&amp;P)</source>
-        <translation>Open &amp;probability</translation>
-    </message>
-    <message>
         <source>実行</source>
         <translation>Run</translation>
     </message>
@@ -648,10 +620,6 @@ Please export as an image (PNG or another type).</translation>
     <message>
         <source>グラフを画像で保存(&amp;G)...</source>
         <translation>Save &amp;graphs as image...</translation>
-    </message>
-    <message>
-        <source>確率の範囲が正しくありません。</source>
-        <translation>The probability range is not valid.</translation>
     </message>
     <message>
         <source>計算中...</source>
@@ -678,76 +646,8 @@ Please export as an image (PNG or another type).</translation>
         <translation>Save graphs as image</translation>
     </message>
     <message>
-        <source>ボンド パーコレーション</source>
-        <translation>Bond percolation</translation>
-    </message>
-    <message>
-        <source>サイト パーコレーション</source>
-        <translation>Site percolation</translation>
-    </message>
-    <message>
         <source>閾値（上下の最初の連結）%1&#x3000;95 %区間 %2 〜 %3&#x3000;標準偏差 %4&#x3000;ランダムネス %5&#x3000;%6 秒</source>
         <translation>Threshold (first top-bottom connection) %1   95 % interval %2 to %3   standard deviation %4   seed %5   %6 s</translation>
-    </message>
-    <message>
-        <source>ランダムネスを固定(&amp;F)</source>
-        <translation>&amp;Fix the seed</translation>
-    </message>
-    <message>
-        <source>ランダムネス(&amp;D)</source>
-        <translation>See&amp;d</translation>
-    </message>
-    <message>
-        <source>現在の乱数</source>
-        <translation>Current seed</translation>
-    </message>
-    <message>
-        <source>結果がまだないため、ランダムネスはありません</source>
-        <translation>No result yet, so no seed</translation>
-    </message>
-    <message>
-        <source>%1、%2、N = %3、%4、試行 %5 回、ランダムネス %6</source>
-        <translation>%1, %2, N = %3, %4, %5 realisations, seed %6</translation>
-    </message>
-    <message>
-        <source>トーラス</source>
-        <translation>torus (periodic)</translation>
-    </message>
-    <message>
-        <source>開いた端</source>
-        <translation>open edges</translation>
-    </message>
-    <message>
-        <source>表示中の結果のランダムネス %1 を入れます</source>
-        <translation>Puts in the seed %1 of the result shown</translation>
-    </message>
-    <message>
-        <source>開いた端(&amp;O)</source>
-        <translation>&amp;Open edges</translation>
-    </message>
-    <message>
-        <source>トーラス（周期境界）(&amp;T)</source>
-        <translation>&amp;Torus (periodic)</translation>
-    </message>
-    <message>
-        <source>格子の上下・左右の端をつなぎ、一周するクラスターを数えます。3角格子と6角格子は N が奇数のとき、カーペットは不可</source>
-        <translation>Joins the top edge to the bottom and the left to the right, and counts the clusters that wrap around. The triangular and honeycomb lattices need an odd N; the carpet cannot be closed</translation>
-    </message>
-    <message>
-        <source>境界</source>
-        <translation>Boundary</translation>
-    </message>
-    <message>
-        <source>転移の範囲(&amp;W)</source>
-        <translation>Transition &amp;window</translation>
-    </message>
-    <message>
-        <source>格子の既知の閾値の前後、この大きさで貫通が起こり始めてから確実になるまでの範囲に戻します。格子・種類・大きさを変えると範囲も追従します</source>
-        <translation>Goes back to the range around the lattice&apos;s known threshold in which, at this size, spanning goes from rare to certain. The range then follows the lattice, kind and size</translation>
-    </message>
-    <message>
-        <source>3角格子と6角格子は N が奇数のときだけトーラスにできます。</source>
-        <translation>The triangular and honeycomb lattices close into a torus only when N is odd.</translation>
     </message>
     <message>
         <source>閾値（最初の一周、いずれかの向き）%1&#x3000;95 %区間 %2 〜 %3&#x3000;標準偏差 %4&#x3000;ランダムネス %5&#x3000;%6 秒</source>
@@ -765,32 +665,12 @@ Please export as an image (PNG or another type).</translation>
 <context>
     <name>zorvi::CThresholdPane</name>
     <message>
-        <source>格子の種類</source>
-        <translation>Lattice</translation>
-    </message>
-    <message>
         <source>ボンド パーコレーション</source>
         <translation>Bond percolation</translation>
     </message>
     <message>
         <source>サイト パーコレーション</source>
         <translation>Site percolation</translation>
-    </message>
-    <message>
-        <source>パーコレーションの種類</source>
-        <translation>Percolation</translation>
-    </message>
-    <message>
-        <source>開いた端(&amp;O)</source>
-        <translation>&amp;Open edges</translation>
-    </message>
-    <message>
-        <source>トーラス（周期境界）(&amp;T)</source>
-        <translation>&amp;Torus (periodic)</translation>
-    </message>
-    <message>
-        <source>境界</source>
-        <translation>Boundary</translation>
     </message>
     <message>
         <source>一辺の点の数 L（N = L − 1）。32, 64, 128 のように並べるか、32..256 で 2 倍ずつ。トーラスの3角格子と6角格子は L が偶数</source>
@@ -1221,6 +1101,109 @@ Please export at a given size.</translation>
     <message>
         <source>一方のみ</source>
         <translation>One way only</translation>
+    </message>
+</context>
+<context>
+    <name>zorvi::StatisticsForm</name>
+    <message>
+        <source>格子の種類</source>
+        <translation>Lattice</translation>
+    </message>
+    <message>
+        <source>ボンド パーコレーション</source>
+        <translation>Bond percolation</translation>
+    </message>
+    <message>
+        <source>サイト パーコレーション</source>
+        <translation>Site percolation</translation>
+    </message>
+    <message>
+        <source>パーコレーションの種類</source>
+        <translation>Percolation</translation>
+    </message>
+    <message>
+        <source>開いた端(&amp;O)</source>
+        <translation>&amp;Open edges</translation>
+    </message>
+    <message>
+        <source>トーラス（周期境界）(&amp;T)</source>
+        <translation>&amp;Torus (periodic)</translation>
+    </message>
+    <message>
+        <source>境界</source>
+        <translation>Boundary</translation>
+    </message>
+    <message>
+        <source>大きさ(&amp;N)</source>
+        <translation>Size &amp;N</translation>
+    </message>
+    <message>
+        <source>格子の上下・左右の端をつなぎ、一周するクラスターを数えます。3角格子と6角格子は N が奇数のとき、カーペットは不可</source>
+        <translation>Joins the top edge to the bottom and the left to the right, and counts the clusters that wrap around. The triangular and honeycomb lattices need an odd N; the carpet cannot be closed</translation>
+    </message>
+    <message>
+        <source>試行回数(&amp;R)</source>
+        <translation>&amp;Realisations</translation>
+    </message>
+    <message>
+        <source>から</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>まで、刻み</source>
+        <translation>step</translation>
+    </message>
+    <message>
+        <source>転移の範囲(&amp;W)</source>
+        <translation>Transition &amp;window</translation>
+    </message>
+    <message>
+        <source>格子の既知の閾値の前後、この大きさで貫通が起こり始めてから確実になるまでの範囲に戻します。格子・種類・大きさを変えると範囲も追従します</source>
+        <translation>Goes back to the range around the lattice&apos;s known threshold in which, at this size, spanning goes from rare to certain. The range then follows the lattice, kind and size</translation>
+    </message>
+    <message>
+        <source>開く確率(&amp;P)</source>
+        <translation>Open &amp;probability</translation>
+    </message>
+    <message>
+        <source>ランダムネスを固定(&amp;F)</source>
+        <translation>&amp;Fix the seed</translation>
+    </message>
+    <message>
+        <source>ランダムネス(&amp;D)</source>
+        <translation>See&amp;d</translation>
+    </message>
+    <message>
+        <source>現在の乱数</source>
+        <translation>Current seed</translation>
+    </message>
+    <message>
+        <source>結果がまだないため、ランダムネスはありません</source>
+        <translation>No result yet, so no seed</translation>
+    </message>
+    <message>
+        <source>3角格子と6角格子は N が奇数のときだけトーラスにできます。</source>
+        <translation>The triangular and honeycomb lattices close into a torus only when N is odd.</translation>
+    </message>
+    <message>
+        <source>確率の範囲が正しくありません。</source>
+        <translation>The probability range is not valid.</translation>
+    </message>
+    <message>
+        <source>表示中の結果のランダムネス %1 を入れます</source>
+        <translation>Puts in the seed %1 of the result shown</translation>
+    </message>
+    <message>
+        <source>%1、%2、N = %3、%4、試行 %5 回、ランダムネス %6</source>
+        <translation>%1, %2, N = %3, %4, %5 realisations, seed %6</translation>
+    </message>
+    <message>
+        <source>トーラス</source>
+        <translation>torus (periodic)</translation>
+    </message>
+    <message>
+        <source>開いた端</source>
+        <translation>open edges</translation>
     </message>
 </context>
 </TS>

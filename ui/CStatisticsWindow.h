@@ -8,34 +8,27 @@
 #include "engine/sweep/PercolationSweep.h"
 #include "engine/sweep/SweepObserver.h"
 #include "engine/sweep/SweepResult.h"
-#include "engine/system/ProfileSetting.h"
 
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QProgressBar;
-class QRadioButton;
 class QPushButton;
-class QSpinBox;
 
 namespace zorvi {
 
 class CThresholdPane;
 class StatisticsCharts;
+class StatisticsForm;
 class SettingsStore;
 struct SimulationParameters;
 
-// The statistics window: a Newman-Ziff sweep of the lattice chosen in its inputs, run on a
-// worker thread with a progress bar and a cancel button while the rest of the program stays
-// usable, and charts of the spanning probabilities, p_inf and the mean cluster size against
-// p, with the threshold estimate and its interval marked; beside it, in a tab of its own, the
-// threshold pane (CThresholdPane). The table saves as CSV, the charts
-// as PNG or, by the name's extension .svg, as SVG. The inputs are locked while a sweep runs,
-// and a result is always labelled with the settings it was made with, never with the inputs
-// as they are now. The number of realisations, the p range and the seed are remembered under
-// Settings.
+// The statistics window: a Newman-Ziff sweep of the lattice chosen in its inputs
+// (StatisticsForm), run on a worker thread (BackgroundRun) with a progress bar and a cancel
+// button while the rest of the program stays usable, and charts (StatisticsCharts) of the
+// spanning probabilities, p_inf and the mean cluster size against p, with the threshold
+// estimate and its interval marked; beside it, in a tab of its own, the threshold pane
+// (CThresholdPane). The table saves as CSV, the charts as PNG or, by the name's extension
+// .svg, as SVG. The inputs are locked while a sweep runs, and a result is always labelled with
+// the settings it was made with, never with the inputs as they are now.
 class CStatisticsWindow : public QWidget, private SweepObserver {
     Q_OBJECT
   public:
@@ -44,10 +37,9 @@ class CStatisticsWindow : public QWidget, private SweepObserver {
 
     // Lattice, kind and size from the current parameters (not while a sweep runs).
     void StartFrom(const SimulationParameters& params);
-    // The sweep the inputs describe; the seed is the one in its box while it is fixed, else a
-    // fresh one from the clock.
+    // The sweep the inputs describe (StatisticsForm::Settings).
     SweepSettings InputSettings() const;
-    // What a sweep was made of, in one line: lattice, kind, N, boundary, runs and seed.
+    // What a sweep was made of, in one line (StatisticsForm::Caption).
     static QString Caption(const SweepSettings& s);
 
     void Run();
@@ -71,44 +63,14 @@ class CStatisticsWindow : public QWidget, private SweepObserver {
     void SweepProgress(std::int64_t done, std::int64_t total) override;
     bool SweepCancelled() override { return job_.Cancelled(); }
 
-    void BuildInputs();
-    void StoreInputs();
-    // The range of p the user set is kept; else the transition window of the lattice.
-    void RangeEdited();
-    void FollowLattice();
-    void UseTransitionRange();
+    void Build(SettingsStore& store);
     void Finished();
     void ShowResult();
     void AskSaveCsv();
     void AskSaveChart();
     void ReportSaveError(const QString& path, const QString& reason);
 
-    SettingsStore& store_;
-    ProfileSetting runsSetting_{"StatisticsRuns"};
-    ProfileSetting fromSetting_{"StatisticsProbFrom"};
-    ProfileSetting toSetting_{"StatisticsProbTo"};
-    ProfileSetting stepSetting_{"StatisticsProbStep"};
-    ProfileSetting fixedSeedSetting_{"StatisticsFixedSeed"};
-    ProfileSetting seedSetting_{"StatisticsSeed"};
-    // 1 while the range of p is the user's own, 0 while it follows the lattice.
-    ProfileSetting ownRangeSetting_{"StatisticsOwnRange"};
-    ProfileSetting periodicSetting_{"StatisticsPeriodic"};
-    bool settingRange_ = false;  // the window itself is setting the range's boxes
-
-    QWidget* inputs_ = nullptr;  // every input of the sweep, locked while one runs
-    QComboBox* lattice_ = nullptr;
-    QButtonGroup* kind_ = nullptr;
-    QSpinBox* size_ = nullptr;
-    QRadioButton* open_ = nullptr;
-    QRadioButton* torus_ = nullptr;
-    QSpinBox* runs_ = nullptr;
-    QDoubleSpinBox* from_ = nullptr;
-    QDoubleSpinBox* to_ = nullptr;
-    QDoubleSpinBox* step_ = nullptr;
-    QCheckBox* fixedSeed_ = nullptr;
-    QSpinBox* seed_ = nullptr;
-    QPushButton* resultSeed_ = nullptr;
-    QPushButton* transitionRange_ = nullptr;
+    StatisticsForm* form_ = nullptr;  // every input of the sweep, locked while one runs
     QPushButton* run_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     QPushButton* saveCsv_ = nullptr;

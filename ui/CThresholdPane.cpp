@@ -25,10 +25,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "NiceTicks.h"
 #include "StatisticsCsv.h"
+#include "StatisticsForm.h"
 #include "engine/lattice/RandomSource.h"
 #include "engine/lattice/SimulationParameters.h"
 #include "engine/sweep/TorusLattice.h"
@@ -70,42 +70,13 @@ void CThresholdPane::Build() {
     layout->addLayout(top);
 
     inputs_ = new QWidget(this);
-    inputs_->setObjectName(QStringLiteral("thresholdInputs"));
-    auto* form = new QFormLayout(inputs_);
-    form->setContentsMargins(0, 0, 0, 0);
-    lattice_ = new QComboBox(inputs_);
-    lattice_->setObjectName(QStringLiteral("thresholdLattice"));
-    for (const LatticeFacts& f : kLatticeFacts)
-        if (f.kind != kCarpet) lattice_->addItem(program_texts::EngineText(f.label), f.kind);
-    form->addRow(tr("格子の種類"), lattice_);
-
-    auto* kinds = new QHBoxLayout;
-    kind_ = new QButtonGroup(this);
-    const QString kindNames[] = {tr("ボンド パーコレーション"), tr("サイト パーコレーション")};
-    for (int i = 0; i < 2; ++i) {
-        auto* radio = new QRadioButton(kindNames[i], inputs_);
-        radio->setObjectName(i == 0 ? QStringLiteral("thresholdBond")
-                                    : QStringLiteral("thresholdSite"));
-        kind_->addButton(radio, i);
-        kinds->addWidget(radio);
-    }
-    kind_->button(0)->setChecked(true);
-    form->addRow(tr("パーコレーションの種類"), kinds);
-
+    const QString prefix = QStringLiteral("threshold");
+    QFormLayout* form = StatisticsForm::Inputs(inputs_, prefix + QStringLiteral("Inputs"));
+    // The carpet has no estimator.
+    lattice_ = StatisticsForm::AddLatticeRow(form, prefix, false);
+    kind_ = StatisticsForm::AddKindRow(form, prefix);
     // The torus by default: its wrapping probability converges fastest (Newman and Ziff).
-    auto* boundary = new QHBoxLayout;
-    auto* open = new QRadioButton(tr("開いた端(&O)"), inputs_);
-    open->setObjectName(QStringLiteral("thresholdOpen"));
-    torus_ = new QRadioButton(tr("トーラス（周期境界）(&T)"), inputs_);
-    torus_->setObjectName(QStringLiteral("thresholdTorus"));
-    auto* boundaries = new QButtonGroup(this);
-    boundaries->addButton(open);
-    boundaries->addButton(torus_);
-    torus_->setChecked(true);
-    boundary->addWidget(open);
-    boundary->addWidget(torus_);
-    boundary->addStretch(1);
-    form->addRow(tr("境界"), boundary);
+    torus_ = StatisticsForm::AddBoundaryRow(form, prefix, true);
 
     sizes_ = new QLineEdit(QStringLiteral("32..256"), inputs_);
     sizes_->setObjectName(QStringLiteral("thresholdSizes"));
@@ -252,8 +223,7 @@ std::optional<ThresholdSettings> CThresholdPane::InputSettings(QString* error) c
     else
         s.runs = runs_->value();
     s.seed = RandomSource::ClockSeed();
-    // One core stays with the rest of the program.
-    s.threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+    s.threads = StatisticsForm::WorkerThreads();
     return s;
 }
 
