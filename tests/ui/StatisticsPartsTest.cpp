@@ -1,19 +1,95 @@
-// The parts behind the statistics window's charts and files: nice axis ticks, the default
-// range of p around the transition, SVG lines joined into whole strings and the CSV's comment
-// lines.
+// The parts behind the statistics window's form, charts and files: the form's reading of a
+// sweep, nice axis ticks, the default range of p around the transition, SVG lines joined into
+// whole strings and the CSV's comment lines.
 #include <gtest/gtest.h>
 
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QRadioButton>
 #include <QString>
 #include <cmath>
 #include <sstream>
 
+#include "engine/lattice/SimulationParameters.h"
 #include "engine/sweep/SweepTable.h"
+#include "engine/system/MemorySettingsStore.h"
 #include "ui/NiceTicks.h"
 #include "ui/StatisticsCsv.h"
+#include "ui/StatisticsForm.h"
 #include "ui/SvgTextRuns.h"
 #include "ui/TransitionWindow.h"
 
 using namespace zorvi;
+
+// The form reads the sweep its inputs describe, or says in words why it cannot run; the torus
+// follows the lattice (the carpet has none) and is still read while the form is locked.
+TEST(StatisticsForm, ReadsTheSweepOrSaysWhyItCannotRun) {
+    MemorySettingsStore store;
+    StatisticsForm form(store);
+    auto* torus = form.findChild<QRadioButton*>(QStringLiteral("statisticsTorus"));
+    auto* from = form.findChild<QDoubleSpinBox*>(QStringLiteral("statisticsFrom"));
+    auto* to = form.findChild<QDoubleSpinBox*>(QStringLiteral("statisticsTo"));
+    ASSERT_TRUE(torus && from && to);
+    struct Case {
+        LatticeKind kind;
+        int n;
+        double from, to;
+        bool periodic;    // what is read, the torus being checked
+        const char* why;  // a part of the reason, or none
+    };
+    for (const Case& c : {Case{kSquare, 20, 0.4, 0.6, true, nullptr},
+                          Case{kTriangular, 21, 0.4, 0.6, true, nullptr},
+                          Case{kTriangular, 20, 0.4, 0.6, true, "奇数"},
+                          Case{kCarpet, 27, 0.4, 0.6, false, nullptr},
+                          Case{kSquare, 20, 0.6, 0.4, true, "確率の範囲"}}) {
+        SCOPED_TRACE(testing::Message() << c.kind << " N=" << c.n << " " << c.from);
+        SimulationParameters p;
+        p.LatticeType.SetInt(c.kind);
+        p.Size.SetInt(c.n);
+        form.StartFrom(p);
+        torus->setChecked(true);
+        from->setValue(c.from);
+        to->setValue(c.to);
+        EXPECT_EQ(form.Settings().periodic, c.periodic);
+        QString why;
+        const std::optional<SweepSettings> s = form.Read(&why);
+        EXPECT_EQ(s.has_value(), c.why == nullptr);
+        if (c.why) {
+            EXPECT_TRUE(why.contains(QString::fromUtf8(c.why))) << why.toStdString();
+        } else if (s) {
+            EXPECT_EQ(s->periodic, c.periodic);
+        }
+    }
+    form.setEnabled(false);  // locked while a sweep runs
+    EXPECT_TRUE(form.Settings().periodic);
+}
+
+// The rows the threshold pane shares: named by its prefix, the lattices with their kinds as
+// data (the carpet only where asked for), bond first and checked, the boundary as asked.
+TEST(StatisticsForm, SharedRowsAreNamedAndFilledAlike) {
+    QWidget inputs;
+    QFormLayout* form = StatisticsForm::Inputs(&inputs, QStringLiteral("paneInputs"));
+    QComboBox* lattice = StatisticsForm::AddLatticeRow(form, QStringLiteral("pane"), false);
+    const QButtonGroup* kind = StatisticsForm::AddKindRow(form, QStringLiteral("pane"));
+    QRadioButton* torus = StatisticsForm::AddBoundaryRow(form, QStringLiteral("pane"), true);
+    EXPECT_EQ(inputs.objectName(), QStringLiteral("paneInputs"));
+    EXPECT_EQ(form->rowCount(), 3);
+    EXPECT_EQ(lattice->objectName(), QStringLiteral("paneLattice"));
+    std::vector<int> kinds;
+    for (int i = 0; i < lattice->count(); ++i) kinds.push_back(lattice->itemData(i).toInt());
+    std::vector<int> expected;
+    for (const LatticeFacts& f : kLatticeFacts)
+        if (f.kind != kCarpet) expected.push_back(f.kind);
+    EXPECT_EQ(kinds, expected);
+    EXPECT_EQ(kind->checkedId(), 0);
+    EXPECT_EQ(kind->button(0)->objectName(), QStringLiteral("paneBond"));
+    EXPECT_EQ(kind->button(1)->objectName(), QStringLiteral("paneSite"));
+    EXPECT_EQ(torus->objectName(), QStringLiteral("paneTorus"));
+    EXPECT_TRUE(torus->isChecked());
+    EXPECT_FALSE(inputs.findChild<QRadioButton*>(QStringLiteral("paneOpen"))->isChecked());
+}
 
 TEST(NiceTicks, IntervalsAreOneTwoOrFiveTimesAPowerOfTen) {
     struct Case {
