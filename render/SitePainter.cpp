@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -15,7 +16,12 @@
 #include "ValueFont.h"
 #include "ViewSettings.h"
 #include "engine/document/CZorviDoc.h"
+#include "engine/lattice/Lattice.h"
 #include "engine/lattice/StatusReporter.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zorvi {
 
@@ -76,13 +82,14 @@ void DrawFace(Surface& s, LatticeKind kind, LatticePoint p, int e, int x, int y)
 // The faces or discs of the open sites of runs whose point lies in visible, in array order, on
 // a surface with stencils: a site whose shape has a stencil lying inside the target's clip is
 // written straight into its pixels, any other drawn by one(k, x, y) as always. penOf(i) and
-// brushOf(i) are the pen and brush of palette entry i (of `entries`), indexOf(k) site k's entry.
+// brushOf(i) are the pen and brush of palette entry i (of `entries`), indexOf(k, state) the
+// entry of open site k of that state, which depends on the state alone unless emphasised.
 template <class PenOf, class BrushOf, class IndexOf, class One>
 void DrawStencils(Surface& surface, const StencilTarget& target, const Lattice& lattice,
                   const std::vector<std::pair<std::int64_t, std::int64_t>>& runs,
                   const LatticeGeometry& geometry, const LogicalRect& visible, bool dual,
-                  std::size_t entries, StatusReporter* status, PenOf&& penOf, BrushOf&& brushOf,
-                  IndexOf&& indexOf, One&& one) {
+                  std::size_t entries, bool emphasised, StatusReporter* status, PenOf&& penOf,
+                  BrushOf&& brushOf, IndexOf&& indexOf, One&& one) {
     const LatticeKind kind = geometry.kind();
     if (!IsLatticeKind(kind)) return;
     const LatticeKind shape = ShapeOf(kind);
@@ -157,20 +164,69 @@ void DrawStencils(Surface& surface, const StencilTarget& target, const Lattice& 
         return c.stencil[parity];
     };
     std::int64_t written = 0;
-    LatticePainter::ForElements(
-        lattice.Layout(), runs, lattice.States(), status,
-        [&](std::int64_t k, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t) {
-            const LatticePoint p = geometry.Point(x, y);
-            if (!visible.Contains(p)) return;
-            const Stencil* stencil = stencilOf(p, x, y);
-            const int ax = target.DeviceX(p.x), ay = target.DeviceY(p.y);
-            if (stencil && target.Inside(*stencil, ax, ay)) {
-                const std::size_t index = indexOf(k);
-                stencil->Write(target.At(ax, ay), penPatterns[index], brushPatterns[index]);
-                ++written;
+    const LatticeLayout& layout = lattice.Layout();
+    const std::uint8_t* states = lattice.States();
+    // The entry of every open state, where it depends on the state alone.
+    std::array<std::size_t, 0x100> entryOf{};
+    if (!emphasised)
+        for (std::size_t state = Lattice::kOpen; state < 0x100; ++state)
+            entryOf[state] = indexOf(0, static_cast<std::uint8_t>(state));
+    // A point's x depends on its column and the parity of its row, its y on its row and the
+    // parity of its column (on every lattice): the x of every column for both row parities
+    // at hand, the y of both column parities found per row. Each row's ends are checked.
+    std::array<std::vector<int>, 2> xOf;
+    for (int parity = 0; parity < 2; ++parity)
+        for (std::int32_t x = 0; x < layout.RowWidth(); ++x)
+            xOf[static_cast<std::size_t>(parity)].push_back(geometry.Point(x, parity).x);
+    const bool fixedShape = !dual || shape == kSquare || shape == kCarpet;
+    LatticePainter::ForRows(
+        layout, runs, status,
+        [&](std::int64_t k, std::int32_t x0, std::int32_t x1, auto lower, auto) {
+            if (x0 >= x1) return;
+            const std::int32_t y = lower(x0).y;
+            const std::vector<int>& xs = xOf[static_cast<std::size_t>(y % 2)];
+            const int yOf[2] = {geometry.Point(0, y).y, geometry.Point(1, y).y};
+            auto pointOf = [&](std::int32_t x) {
+                return LatticePoint{xs[static_cast<std::size_t>(x)], yOf[x % 2]};
+            };
+            const std::uint8_t* rowStates = states + k - x0;
+            if (pointOf(x0) != geometry.Point(x0, y) ||
+                pointOf(x1 - 1) != geometry.Point(x1 - 1, y)) {
+                for (std::int32_t x = x0; x < x1; ++x)
+                    if (rowStates[x] & Lattice::kOpen) one(k + (x - x0), x, y, x, y);
                 return;
             }
-            one(k, x, y, x, y);
+            // The hexagon's stencil depends on the point's y alone: one for each column parity.
+            const Stencil* rowStencil[2] = {nullptr, nullptr};
+            if (fixedShape || shape == kTriangular)
+                for (std::int32_t x = x0; x < std::min(x1, x0 + 2); ++x)
+                    rowStencil[x % 2] = stencilOf(pointOf(x), x, y);
+            auto at = [&](std::int32_t x) {
+                const LatticePoint p = pointOf(x);
+                if (!visible.Contains(p)) return;
+                const Stencil* stencil =
+                    shape == kHoneycomb && !fixedShape ? stencilOf(p, x, y) : rowStencil[x % 2];
+                const int ax = target.DeviceX(p.x), ay = target.DeviceY(p.y);
+                const std::int64_t i = k + (x - x0);
+                if (stencil && target.Inside(*stencil, ax, ay)) {
+                    const std::uint8_t state = rowStates[x];
+                    const std::size_t index = emphasised ? indexOf(i, state) : entryOf[state];
+                    stencil->Write(target.At(ax, ay), penPatterns[index], brushPatterns[index]);
+                    ++written;
+                    return;
+                }
+                one(i, x, y, x, y);
+            };
+            std::int32_t x = x0;
+#if defined(__SSE2__)
+            for (; x + 16 <= x1; x += 16) {
+                auto open = static_cast<unsigned>(_mm_movemask_epi8(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowStates + x))));
+                for (; open != 0; open &= open - 1) at(x + std::countr_zero(open));
+            }
+#endif
+            for (; x < x1; ++x)
+                if (rowStates[x] & Lattice::kOpen) at(x);
         });
     surface.CountStencils(written);
     surface.SelectPen(keptPen);
@@ -319,11 +375,12 @@ void SitePainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
                                           status, each);
     else if (surface.Stencils(target))
         DrawStencils(
-            surface, target, lattice, runs, geometry, visible, dual, colours.size(), status,
-            [&](std::size_t index) { return d > 3 ? outlinePen : pens[index]; },
+            surface, target, lattice, runs, geometry, visible, dual, colours.size(), emphasised,
+            status, [&](std::size_t index) { return d > 3 ? outlinePen : pens[index]; },
             [&](std::size_t index) { return brushes[index]; },
-            [&](std::int64_t k) {
-                const std::size_t slot = slotOf[static_cast<std::size_t>(lattice.Colour(k))];
+            [&](std::int64_t k, std::uint8_t state) {
+                // An open state's colour is its low bits.
+                const std::size_t slot = slotOf[state & Lattice::kColourMask];
                 return emphasised ? emphasis.Slot(k, slot, n) : slot;
             },
             each);
