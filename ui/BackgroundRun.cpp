@@ -1,8 +1,11 @@
 #include "BackgroundRun.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QVBoxLayout>
 #include <utility>
 
 namespace zorvi {
@@ -18,6 +21,43 @@ void BackgroundRun::Attach(QWidget* inputs, QPushButton* run, QPushButton* cance
     cancel_button_ = cancel;
     progress_ = progress;
     cancel_button_->setEnabled(false);
+}
+
+BackgroundRun::Controls BackgroundRun::Build(QVBoxLayout* layout, QWidget* inputs,
+                                             const QString& prefix, const QString& runText,
+                                             const QString& cancelText,
+                                             const std::vector<std::pair<QString, QString>>& more) {
+    QWidget* owner = layout->parentWidget();
+    auto* top = new QHBoxLayout;
+    layout->addLayout(top);
+    top->addWidget(inputs, 1);
+    auto* buttons = new QVBoxLayout;
+    Controls c;
+    c.run = new QPushButton(runText, owner);
+    c.run->setObjectName(prefix + QStringLiteral("Run"));
+    c.cancel = new QPushButton(cancelText, owner);
+    c.cancel->setObjectName(prefix + QStringLiteral("Cancel"));
+    buttons->addWidget(c.run);
+    buttons->addWidget(c.cancel);
+    for (const auto& [text, name] : more) {
+        c.more.push_back(new QPushButton(text, owner));
+        c.more.back()->setObjectName(name);
+        buttons->addWidget(c.more.back());
+    }
+    buttons->addStretch();
+    top->addLayout(buttons);
+
+    c.progress = new QProgressBar(owner);
+    c.progress->setObjectName(prefix + QStringLiteral("Progress"));
+    c.progress->setRange(0, 100);
+    c.progress->setValue(0);
+    layout->addWidget(c.progress);
+    c.summary = new QLabel(owner);
+    c.summary->setObjectName(prefix + QStringLiteral("Summary"));
+    c.summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(c.summary);
+    Attach(inputs, c.run, c.cancel, c.progress);
+    return c;
 }
 
 void BackgroundRun::Start(std::function<void()> work, std::function<void()> finished) {

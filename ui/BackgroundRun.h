@@ -4,10 +4,14 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <utility>
+#include <vector>
 
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QThread;
+class QVBoxLayout;
 class QWidget;
 
 namespace zorvi {
@@ -24,6 +28,21 @@ class BackgroundRun : public QObject {
     ~BackgroundRun() override;
 
     void Attach(QWidget* inputs, QPushButton* run, QPushButton* cancel, QProgressBar* progress);
+
+    // The controls as the statistics window and the threshold pane lay them out, attached:
+    // the inputs beside a column of the run and cancel buttons and then the more buttons
+    // (each a text and a name), and below them the progress bar and a line for the summary,
+    // all added to layout and named prefix + "Run", "Cancel", "Progress" and "Summary".
+    struct Controls {
+        QPushButton* run = nullptr;
+        QPushButton* cancel = nullptr;
+        std::vector<QPushButton*> more;
+        QProgressBar* progress = nullptr;
+        QLabel* summary = nullptr;
+    };
+    Controls Build(QVBoxLayout* layout, QWidget* inputs, const QString& prefix,
+                   const QString& runText, const QString& cancelText,
+                   const std::vector<std::pair<QString, QString>>& more);
     // Locks the controls, sets the bar to 0 and runs work on a new thread.
     void Start(std::function<void()> work, std::function<void()> finished);
     void Cancel() { cancel_.store(true); }

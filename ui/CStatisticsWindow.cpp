@@ -41,36 +41,18 @@ void CStatisticsWindow::Build(SettingsStore& store) {
     outer->addWidget(tabs);
     auto* sweepPage = new QWidget(tabs);
     auto* layout = new QVBoxLayout(sweepPage);
-    auto* top = new QHBoxLayout;
-    layout->addLayout(top);
 
     form_ = new StatisticsForm(store, this);
-    top->addWidget(form_, 1);
-
-    auto* buttons = new QVBoxLayout;
-    run_ = new QPushButton(tr("実行"), this);
-    run_->setObjectName(QStringLiteral("statisticsRun"));
-    cancelButton_ = new QPushButton(tr("キャンセル"), this);
-    cancelButton_->setObjectName(QStringLiteral("statisticsCancel"));
-    saveCsv_ = new QPushButton(tr("表をCSVで保存(&C)..."), this);
-    saveCsv_->setObjectName(QStringLiteral("statisticsSaveCsv"));
-    saveChart_ = new QPushButton(tr("グラフを画像で保存(&G)..."), this);
-    saveChart_->setObjectName(QStringLiteral("statisticsSaveChart"));
+    const BackgroundRun::Controls controls =
+        job_.Build(layout, form_, QStringLiteral("statistics"), tr("実行"), tr("キャンセル"),
+                   {{tr("表をCSVで保存(&C)..."), QStringLiteral("statisticsSaveCsv")},
+                    {tr("グラフを画像で保存(&G)..."), QStringLiteral("statisticsSaveChart")}});
+    saveCsv_ = controls.more[0];
+    saveChart_ = controls.more[1];
     saveCsv_->setEnabled(false);
     saveChart_->setEnabled(false);
-    for (QPushButton* b : {run_, cancelButton_, saveCsv_, saveChart_}) buttons->addWidget(b);
-    buttons->addStretch();
-    top->addLayout(buttons);
-
-    progress_ = new QProgressBar(this);
-    progress_->setObjectName(QStringLiteral("statisticsProgress"));
-    progress_->setRange(0, 100);
-    progress_->setValue(0);
-    layout->addWidget(progress_);
-    summary_ = new QLabel(this);
-    summary_->setObjectName(QStringLiteral("statisticsSummary"));
-    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(summary_);
+    progress_ = controls.progress;
+    summary_ = controls.summary;
 
     charts_ = new StatisticsCharts(this);
     layout->addWidget(charts_, 1);
@@ -78,11 +60,10 @@ void CStatisticsWindow::Build(SettingsStore& store) {
     threshold_ = new CThresholdPane(tabs);
     tabs->addTab(threshold_, tr("閾値の推定"));
 
-    connect(run_, &QPushButton::clicked, this, &CStatisticsWindow::Run);
-    connect(cancelButton_, &QPushButton::clicked, this, &CStatisticsWindow::Cancel);
+    connect(controls.run, &QPushButton::clicked, this, &CStatisticsWindow::Run);
+    connect(controls.cancel, &QPushButton::clicked, this, &CStatisticsWindow::Cancel);
     connect(saveCsv_, &QPushButton::clicked, this, &CStatisticsWindow::AskSaveCsv);
     connect(saveChart_, &QPushButton::clicked, this, &CStatisticsWindow::AskSaveChart);
-    job_.Attach(form_, run_, cancelButton_, progress_);
 }
 
 void CStatisticsWindow::StartFrom(const SimulationParameters& params) {

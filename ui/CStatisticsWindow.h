@@ -71,8 +71,6 @@ class CStatisticsWindow : public QWidget, private SweepObserver {
     void ReportSaveError(const QString& path, const QString& reason);
 
     StatisticsForm* form_ = nullptr;  // every input of the sweep, locked while one runs
-    QPushButton* run_ = nullptr;
-    QPushButton* cancelButton_ = nullptr;
     QPushButton* saveCsv_ = nullptr;
     QPushButton* saveChart_ = nullptr;
     QProgressBar* progress_ = nullptr;

@@ -66,9 +66,6 @@ CThresholdPane::~CThresholdPane() {
 
 void CThresholdPane::Build() {
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    layout->addLayout(top);
-
     inputs_ = new QWidget(this);
     const QString prefix = QStringLiteral("threshold");
     QFormLayout* form = StatisticsForm::Inputs(inputs_, prefix + QStringLiteral("Inputs"));
@@ -112,30 +109,13 @@ void CThresholdPane::Build() {
     budget->addWidget(runs_);
     budget->addStretch(1);
     form->addRow(tr("予算"), budget);
-    top->addWidget(inputs_, 1);
-
-    auto* buttons = new QVBoxLayout;
-    run_ = new QPushButton(tr("推定"), this);
-    run_->setObjectName(QStringLiteral("thresholdRun"));
-    cancelButton_ = new QPushButton(tr("キャンセル"), this);
-    cancelButton_->setObjectName(QStringLiteral("thresholdCancel"));
-    saveCsv_ = new QPushButton(tr("表をCSVで保存(&C)..."), this);
-    saveCsv_->setObjectName(QStringLiteral("thresholdSaveCsv"));
+    const BackgroundRun::Controls controls =
+        job_.Build(layout, inputs_, prefix, tr("推定"), tr("キャンセル"),
+                   {{tr("表をCSVで保存(&C)..."), QStringLiteral("thresholdSaveCsv")}});
+    saveCsv_ = controls.more[0];
     saveCsv_->setEnabled(false);
-    buttons->addWidget(run_);
-    buttons->addWidget(cancelButton_);
-    buttons->addWidget(saveCsv_);
-    buttons->addStretch();
-    top->addLayout(buttons);
-
-    progress_ = new QProgressBar(this);
-    progress_->setObjectName(QStringLiteral("thresholdProgress"));
-    progress_->setRange(0, 100);
-    progress_->setValue(0);
-    layout->addWidget(progress_);
-    summary_ = new QLabel(this);
-    summary_->setObjectName(QStringLiteral("thresholdSummary"));
-    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    progress_ = controls.progress;
+    summary_ = controls.summary;
     summary_->setWordWrap(true);
     summary_->setFont(UiLanguage::OneFont(summary_->font()));
     layout->addWidget(summary_);
@@ -157,13 +137,12 @@ void CThresholdPane::Build() {
     results->addWidget(plot_, 1);
     layout->addLayout(results, 1);
 
-    connect(run_, &QPushButton::clicked, this, &CThresholdPane::Run);
-    connect(cancelButton_, &QPushButton::clicked, this, &CThresholdPane::Cancel);
+    connect(controls.run, &QPushButton::clicked, this, &CThresholdPane::Run);
+    connect(controls.cancel, &QPushButton::clicked, this, &CThresholdPane::Cancel);
     connect(saveCsv_, &QPushButton::clicked, this, &CThresholdPane::AskSaveCsv);
     connect(byTime_, &QRadioButton::toggled, seconds_, &QWidget::setEnabled);
     connect(byTime_, &QRadioButton::toggled, runs_, [this](bool t) { runs_->setEnabled(!t); });
     runs_->setEnabled(false);
-    job_.Attach(inputs_, run_, cancelButton_, progress_);
 }
 
 void CThresholdPane::StartFrom(LatticeKind kind, bool bonds) {

@@ -69,8 +69,6 @@ class CThresholdPane : public QWidget, private ThresholdObserver {
     QRadioButton* byTime_ = nullptr;
     QSpinBox* seconds_ = nullptr;
     QSpinBox* runs_ = nullptr;
-    QPushButton* run_ = nullptr;
-    QPushButton* cancelButton_ = nullptr;
     QPushButton* saveCsv_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* summary_ = nullptr;
