@@ -93,9 +93,8 @@ class ColourDeltas {
         return slot.delta;
     }
 
-    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-
   private:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     struct Slot {
         std::uint32_t key;
         Delta delta;
@@ -168,20 +167,13 @@ class BandWorker {
                 AddRow(acc.data(), line, 3 * width, w);
                 if (!recolouring_) continue;
                 std::uint32_t* d = added.data();
-                // A picture is mostly runs of one colour: the delta of the pixel before is
-                // taken again while the bytes repeat.
-                std::uint32_t last = ColourDeltas::kNone;
-                const ColourDeltas::Delta* delta = nullptr;
+                // Every pixel asks the small cache: branches on runs of colour would be
+                // mispredicted at every element's edge.
                 for (std::size_t x = 0; x < width; ++x, line += 3, d += 3) {
-                    const std::uint32_t key = ColourDeltas::Key(line);
-                    if (key != last) {
-                        delta = &deltas_->Of(line);
-                        last = key;
-                    }
-                    if ((*delta)[0] == 0 && (*delta)[1] == 0 && (*delta)[2] == 0) continue;
-                    d[0] += w * (*delta)[0];
-                    d[1] += w * (*delta)[1];
-                    d[2] += w * (*delta)[2];
+                    const ColourDeltas::Delta& delta = deltas_->Of(line);
+                    d[0] += w * delta[0];
+                    d[1] += w * delta[1];
+                    d[2] += w * delta[2];
                 }
             }
             Write(out, t, acc, nullptr, total);
