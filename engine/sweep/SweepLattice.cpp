@@ -13,22 +13,12 @@ void SetBit(std::vector<std::uint64_t>& bits, std::int64_t i) {
 SweepLattice::SweepLattice(LatticeKind kind, std::int32_t n, bool bonds) : layout_(kind, n, bonds) {
     if (!layout_.Valid()) return;
     traits_ = &TraitsOf(kind);
-    for (std::int32_t row = 0; row < 2; ++row) {
-        for (std::int32_t column = 0; column < 2; ++column) {
-            // A point well inside rows wide enough for every pattern.
-            const std::int32_t y = 2 + row, x = 4 + column, wide = 16;
-            Reach& down = down_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-            Reach& up = up_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-            traits_->ForLinksDown(
-                y, wide, x, [&](std::int32_t nx, std::int32_t) { down.dx[down.count++] = nx - x; });
-            traits_->ForLinksUp(y, wide, x,
-                                [&](std::int32_t nx, std::int32_t) { up.dx[up.count++] = nx - x; });
-        }
-    }
+    reach_ = RowReach(*traits_);
     straight_ = true;
-    for (const auto& reaches : {down_, up_})
+    for (const auto& reaches : {reach_.down, reach_.up})
         for (const auto& row : reaches)
-            for (const Reach& r : row) straight_ = straight_ && r.count == 1 && r.dx[0] == 0;
+            for (const RowReach::Reach& r : row)
+                straight_ = straight_ && r.count == 1 && r.dx[0] == 0;
     width_ = static_cast<std::uint32_t>(layout_.RowWidth());
     top_ = static_cast<std::uint32_t>(n);
     horizontal_ = static_cast<std::uint32_t>(layout_.HorizontalPerRow());

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "Divisor.h"
+#include "RowReach.h"
 #include "engine/lattice/LatticeLayout.h"
 #include "engine/lattice/LatticeTraits.h"
 
@@ -87,25 +87,19 @@ class SweepLattice {
             if (y < top_) f(s + w);
             return;
         }
-        auto linked = [&](const Reach& r, std::uint32_t row) {
+        auto linked = [&](const RowReach::Reach& r, std::uint32_t row) {
             for (std::uint32_t k = 0; k < r.count; ++k)
                 if (x + static_cast<std::uint32_t>(r.dx[k]) < w)  // also catches x + dx < 0
                     f(row + x + static_cast<std::uint32_t>(r.dx[k]));
         };
-        if (y > 0) linked(down_[y & 1][x & 1], s - x - w);
-        if (y < top_) linked(up_[y & 1][x & 1], s - x + w);
+        if (y > 0) linked(reach_.down[y & 1][x & 1], s - x - w);
+        if (y < top_) linked(reach_.up[y & 1][x & 1], s - x + w);
     }
 
   private:
     LatticeLayout layout_;
     const LatticeTraits* traits_ = &TraitsOf(kSquare);
-    // The x offsets of the points a point is linked to in the row below and the row above, by
-    // the parity of its row and of its x, read from the traits once.
-    struct Reach {
-        std::uint32_t count = 0;
-        std::array<std::int32_t, 2> dx{};
-    };
-    std::array<std::array<Reach, 2>, 2> down_{}, up_{};
+    RowReach reach_;
     bool straight_ = false;  // every point is linked to the one straight below and above
     std::uint32_t width_ = 0;
     std::uint32_t top_ = 0;

@@ -28,18 +28,7 @@ TorusLattice::TorusLattice(LatticeKind kind, std::int32_t n, bool bonds)
     const RowLinks& links = traits_->Above(0);
     linksPerRow_ = width_ / static_cast<std::uint32_t>(links.columns) *
                    static_cast<std::uint32_t>(links.period);
-    for (std::int32_t row = 0; row < 2; ++row) {
-        for (std::int32_t column = 0; column < 2; ++column) {
-            // A point well inside rows wide enough for every pattern.
-            const std::int32_t y = 2 + row, x = 4 + column, wide = 16;
-            Reach& down = down_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-            Reach& up = up_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-            traits_->ForLinksDown(
-                y, wide, x, [&](std::int32_t nx, std::int32_t) { down.dx[down.count++] = nx - x; });
-            traits_->ForLinksUp(y, wide, x,
-                                [&](std::int32_t nx, std::int32_t) { up.dx[up.count++] = nx - x; });
-        }
-    }
+    reach_ = RowReach(*traits_);
 }
 
 }  // namespace zorvi

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
+#include "RowReach.h"
 #include "engine/lattice/LatticeKind.h"
 #include "engine/lattice/LatticeTraits.h"
 
@@ -72,28 +72,24 @@ class TorusLattice {
         f(x + 1 == w ? row : s + 1, 1, 0);
         const std::uint32_t below = y == 0 ? (height_ - 1) * w : row - w;
         const std::uint32_t above = y + 1 == height_ ? 0 : row + w;
-        auto linked = [&](const Reach& reach, std::uint32_t other, std::int32_t dy) {
+        auto linked = [&](const RowReach::Reach& reach, std::uint32_t other, std::int32_t dy) {
             for (std::uint32_t k = 0; k < reach.count; ++k) {
                 const std::int32_t dx = reach.dx[k];
                 const std::uint32_t nx = (x + w + static_cast<std::uint32_t>(dx)) % w;
                 f(other + nx, dx, dy);
             }
         };
-        linked(down_[y & 1][x & 1], below, -1);
-        linked(up_[y & 1][x & 1], above, 1);
+        linked(reach_.down[y & 1][x & 1], below, -1);
+        linked(reach_.up[y & 1][x & 1], above, 1);
     }
 
   private:
-    struct Reach {
-        std::uint32_t count = 0;
-        std::array<std::int32_t, 2> dx{};
-    };
     const LatticeTraits* traits_;
     bool bonds_;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
     std::uint32_t linksPerRow_ = 0;
-    std::array<std::array<Reach, 2>, 2> down_{}, up_{};  // by the parity of y and of x
+    RowReach reach_;
 };
 
 }  // namespace zorvi
