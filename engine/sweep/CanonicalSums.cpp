@@ -79,54 +79,67 @@ void CanonicalSums::Flush() {
     const auto end = [&](std::size_t i) {
         return static_cast<std::size_t>(std::min(windows_[i].last, to) - from + 1);
     };
-    // Windows are taken two by two: the first runs alone up to where the second begins, the
-    // two then run side by side, one in each half of a vector, so that the chains of their
-    // weights interleave, and the second runs alone past where the first ends.
-    for (std::size_t j = active_; j < windows_.size() && windows_[j].first <= to; j += 2) {
-        const bool pair = j + 1 < windows_.size() && windows_[j + 1].first <= to;
-        if (!pair) {
-            Single(j, begin(j), end(j));
-            break;
-        }
-        const std::size_t both = std::max(begin(j), begin(j + 1));
-        const std::size_t bothEnd = std::min(end(j), end(j + 1));
-        if (both >= bothEnd) {
-            Single(j, begin(j), end(j));
-            Single(j + 1, begin(j + 1), end(j + 1));
-            continue;
-        }
-        Single(j, begin(j), both);
-        Single(j + 1, begin(j + 1), both);
-        Running& a = running_[j];
-        Running& b = running_[j + 1];
-        Pair weight{a.weight, b.weight}, largest{a.largest, b.largest}, others{a.others, b.others},
-            clusters{a.clusters, b.clusters};
-        const Pair odds{windows_[j].odds, windows_[j + 1].odds};
-        for (std::size_t k = both; k < bothEnd; ++k) {
-            largest += weight * largest_[k];
-            others += weight * others_[k];
-            clusters += weight * clusters_[k];
-            weight *= next_[k] * odds;
-        }
-        a = Running{weight[0], largest[0], others[0], clusters[0]};
-        b = Running{weight[1], largest[1], others[1], clusters[1]};
-        Single(j, bothEnd, end(j));
-        Single(j + 1, bothEnd, end(j + 1));
+    // Four windows at a time run through the block side by side, two in each vector, so that
+    // the chains of their weights interleave and each state is read once for all of them. A
+    // window takes part from its first k to its last; elsewhere its weight in the vectors is
+    // 0, so it adds nothing.
+    std::size_t j = active_;
+    for (; j < windows_.size() && windows_[j].first <= to; j += kGroup) {
+        std::size_t group = 1;
+        while (group < kGroup && j + group < windows_.size() && windows_[j + group].first <= to)
+            ++group;
+        Group(j, group, begin, end);
     }
     held_ = 0;
 }
 
-void CanonicalSums::Single(std::size_t j, std::size_t from, std::size_t to) {
-    Running& r = running_[j];
-    double weight = r.weight, largest = r.largest, others = r.others, clusters = r.clusters;
-    const double odds = windows_[j].odds;
-    for (std::size_t k = from; k < to; ++k) {
-        largest += weight * largest_[k];
-        others += weight * others_[k];
-        clusters += weight * clusters_[k];
-        weight *= next_[k] * odds;
+template <typename Begin, typename End>
+void CanonicalSums::Group(std::size_t j, std::size_t count, Begin begin, End end) {
+    constexpr std::size_t kVectors = kGroup / 2;
+    Pair weight[kVectors] = {}, largest[kVectors] = {}, others[kVectors] = {},
+         clusters[kVectors] = {}, odds[kVectors] = {};
+    // The window of each lane takes part from k = from[lane] to to[lane] - 1; the lanes
+    // past count take no part.
+    std::size_t from[kGroup], to[kGroup];
+    for (std::size_t lane = 0; lane < kGroup; ++lane) {
+        from[lane] = lane < count ? begin(j + lane) : 0;
+        to[lane] = lane < count ? end(j + lane) : 0;
+        if (lane < count) odds[lane / 2][lane % 2] = windows_[j + lane].odds;
     }
-    r = Running{weight, largest, others, clusters};
+    // The k where a lane starts or stops, in order: the windows' first and last n never
+    // decrease, so the starts and the stops each come in the order of the lanes.
+    std::size_t k = from[0];
+    const std::size_t stop = *std::max_element(to, to + count);
+    std::size_t nextStart = 0, nextStop = 0;
+    while (k < stop) {
+        while (nextStart < count && from[nextStart] == k) {
+            const Running& r = running_[j + nextStart];
+            const std::size_t v = nextStart / 2, h = nextStart % 2;
+            weight[v][h] = r.weight;
+            largest[v][h] = r.largest;
+            others[v][h] = r.others;
+            clusters[v][h] = r.clusters;
+            ++nextStart;
+        }
+        const std::size_t until = std::min(nextStart < count ? from[nextStart] : stop,
+                                           nextStop < count ? to[nextStop] : stop);
+        for (; k < until; ++k) {
+            const double l = largest_[k], o = others_[k], c = clusters_[k], next = next_[k];
+            for (std::size_t v = 0; v < kVectors; ++v) {
+                largest[v] += weight[v] * l;
+                others[v] += weight[v] * o;
+                clusters[v] += weight[v] * c;
+                weight[v] *= next * odds[v];
+            }
+        }
+        while (nextStop < count && to[nextStop] == k) {
+            const std::size_t v = nextStop / 2, h = nextStop % 2;
+            running_[j + nextStop] =
+                Running{weight[v][h], largest[v][h], others[v][h], clusters[v][h]};
+            weight[v][h] = 0.0;
+            ++nextStop;
+        }
+    }
 }
 
 void CanonicalSums::Finish(SweepTotals& totals) {

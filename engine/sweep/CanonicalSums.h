@@ -73,8 +73,11 @@ class CanonicalSums {
   private:
     // Folds the held states into the windows they fall in.
     void Flush();
-    // Folds the held states from k = from to to - 1 into window j alone.
-    void Single(std::size_t j, std::size_t from, std::size_t to);
+    // Folds the held states into the count windows from j on (at most kGroup), where
+    // begin(i) to end(i) - 1 are the k of window i.
+    static constexpr std::size_t kGroup = 4;
+    template <typename Begin, typename End>
+    void Group(std::size_t j, std::size_t count, Begin begin, End end);
 
     // Two doubles that are added and multiplied lane by lane.
     typedef double Pair __attribute__((vector_size(2 * sizeof(double))));

@@ -464,19 +464,21 @@ const std::uint64_t* SweepRealisation::SortChunk(std::size_t c) {
     for (std::size_t b = 1; b < buckets_.size(); ++b) start[b] += start[b - 1];
     for (std::uint32_t k = 0; k < count; ++k) out[start[bucket(keys[k])]++] = keys[k];
     // Each key is put in order with the one before it without a branch (the keys before are
-    // in order already); only a key that has to go back further, in a bucket of three or
-    // more, takes the insertion's loop.
+    // in order already, the last two held in registers); only a key that has to go back
+    // further, in a bucket of three or more, takes the insertion's loop.
+    std::uint64_t twoBack = 0, before = count > 0 ? out[0] : 0;  // out[k - 2], out[k - 1]
     for (std::uint32_t k = 1; k < count; ++k) {
-        const std::uint64_t key = out[k], before = out[k - 1];
-        const std::uint64_t twoBack = k >= 2 ? out[k - 2] : 0;
+        const std::uint64_t key = out[k];
         const std::uint64_t least = std::min(key, before);
+        before = std::max(key, before);
         out[k - 1] = least;
-        out[k] = std::max(key, before);
+        out[k] = before;
         if (twoBack > least) [[unlikely]] {
             std::uint32_t j = k - 1;
             for (; j > 0 && out[j - 1] > least; --j) out[j] = out[j - 1];
             out[j] = least;
         }
+        twoBack = out[k - 1];
     }
     return out;
 }
