@@ -361,17 +361,23 @@ void CThresholdPane::ShowResult() {
     plot_->setChart(chart);
 }
 
-bool CThresholdPane::SaveCsv(const QString& path) const {
+bool CThresholdPane::SaveCsv(const QString& path, QString* error) const {
     if (!HasResult()) return false;
     const std::string csv = StatisticsCsv::Write(*result_);
-    return SafeFileWriter::WriteFile(path.toStdString(), csv.data(), csv.size(), nullptr);
+    std::string reason;
+    if (SafeFileWriter::WriteFile(path.toStdString(), csv.data(), csv.size(), &reason)) return true;
+    if (error) *error = QString::fromStdString(reason);
+    return false;
 }
 
 void CThresholdPane::AskSaveCsv() {
     const QString path = QFileDialog::getSaveFileName(this, tr("表をCSVで保存"), QString(),
                                                       QStringLiteral("CSV (*.csv)"));
-    if (!path.isEmpty() && !SaveCsv(path))
-        summary_->setText(tr("%1 に書き込めませんでした。").arg(path));
+    QString reason;
+    if (path.isEmpty() || SaveCsv(path, &reason)) return;
+    QString text = tr("%1 に書き込めませんでした。").arg(path);
+    if (!reason.isEmpty()) text += QStringLiteral("\n") + reason;
+    summary_->setText(text);
 }
 
 }  // namespace zorvi

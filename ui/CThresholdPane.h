@@ -45,8 +45,9 @@ class CThresholdPane : public QWidget, private ThresholdObserver {
     bool Running() const { return job_.Running(); }
     bool HasResult() const { return result_.has_value(); }
     const ThresholdEstimator& Result() const { return *result_; }
-    // The table of the estimate shown, after "# " lines of its settings and fit.
-    bool SaveCsv(const QString& path) const;
+    // The table of the estimate shown, after "# " lines of its settings and fit; false with
+    // the system's reason in error (where given) when it cannot be written.
+    bool SaveCsv(const QString& path, QString* error = nullptr) const;
 
   signals:
     // After every estimate; done is false when it was cancelled or could not run.

@@ -85,6 +85,9 @@ class ThresholdPaneTest : public QObject {
         // The table as zorvi-cli threshold --csv writes it, after lines of the settings and fit.
         QTemporaryDir dir;
         QVERIFY(pane.SaveCsv(dir.filePath("t.csv")));
+        QString reason;
+        QVERIFY(!pane.SaveCsv(dir.filePath("missing/t.csv"), &reason));
+        QVERIFY2(!reason.isEmpty(), "a failed save says why");
         QFile file(dir.filePath("t.csv"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const std::string csv = file.readAll().toStdString();
