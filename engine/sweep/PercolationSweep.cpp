@@ -105,7 +105,14 @@ PercolationSweep::Status PercolationSweep::RunWith(const L& lattice, SweepTotals
         if (settings_.CanonicalTotals())
             windows = CanonicalSums::Windows(Openable(), settings_.grid);
         for (int t = 0; t < threads; ++t) {
-            auto w = std::make_unique<R>(lattice, limits);
+            std::unique_ptr<R> w;
+            if constexpr (std::is_same_v<R, SweepRealisation>) {
+                SweepTuning tuning;
+                tuning.canonical = settings_.CanonicalTotals();
+                w = std::make_unique<R>(lattice, limits, tuning);
+            } else {
+                w = std::make_unique<R>(lattice, limits);
+            }
             if (settings_.CanonicalTotals()) w->SetWindows(&windows);
             if (!w->Allocate()) break;
             workers.push_back(std::move(w));

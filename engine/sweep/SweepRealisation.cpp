@@ -273,7 +273,8 @@ SweepRealisation::SweepRealisation(const SweepLattice& lattice,
     // A chunk's number of elements is binomial.
     const auto elements = static_cast<std::uint64_t>(lattice.Elements());
     const auto openable = static_cast<double>(lattice.Openable());
-    const double extra = tuning.maxExtra < 0 ? MaxExtra(lattice) : tuning.maxExtra;
+    const double extra =
+        tuning.maxExtra < 0 ? MaxExtra(lattice, tuning.canonical) : tuning.maxExtra;
     const double most = static_cast<double>(elements) * (1.0 + extra);
     double start = 0;
     std::uint64_t from = 0;
@@ -306,18 +307,27 @@ bool SweepRealisation::Signed(const SweepLattice& lattice) {
     return lattice.Points() < (std::int64_t{1} << 27);
 }
 
-double SweepRealisation::MaxExtra(const SweepLattice& lattice) {
+double SweepRealisation::MaxExtra(const SweepLattice& lattice, bool canonical) {
     // A small lattice's chunks hold few elements each, so their margins are wide next to them
     // and would rarely fit in 1/8: the keys would be counted before they are placed, drawing
     // every word twice. Up to 2^18 elements (keys of 2 MiB at most) the margins may take what
     // the keys, the forest and the undo log leave of 15.5 bytes per element: 40 % more keys
-    // on sites, 57 % to 74 % on bonds, whose points are fewer than their elements.
+    // on sites, 57 % to 74 % on bonds, whose points are fewer than their elements; with
+    // canonical values, what their sorting room leaves.
     constexpr double kLarge = 0.125;
     const auto elements = static_cast<double>(lattice.Elements());
     if (lattice.Elements() <= 0 || lattice.Elements() > (std::int64_t{1} << 18)) return kLarge;
     const double points = static_cast<double>(lattice.Points());
-    const double left = 15.5 - 8.0 - 4.0 * points / elements - 0.25;
+    double left = 15.5 - 8.0 - 4.0 * points / elements - 0.25;
+    if (canonical) left -= static_cast<double>(CanonicalBytes(lattice)) / elements;
     return std::max(kLarge, left / 8.0);
+}
+
+std::uint64_t SweepRealisation::CanonicalBytes(const SweepLattice& lattice) {
+    // A chunk is about 1/64 of the elements at most; its buckets are up to two per key.
+    const auto chunk = static_cast<std::uint64_t>(lattice.Elements()) >> kFineBits;
+    return chunk * (sizeof(std::uint64_t) + 2 * sizeof(std::uint32_t)) +
+           64 * sizeof(std::uint32_t) + CanonicalSums::kBlockBytes;
 }
 
 void SweepRealisation::SetWindows(const std::vector<CanonicalSums::Window>* windows) {
@@ -332,17 +342,13 @@ std::uint64_t SweepRealisation::BytesNeeded(const SweepLattice& lattice, bool ca
     const std::uint64_t word = sizeof(std::uint32_t);
     // The keys have room for up to the default tuning's share more than the elements (as the
     // sweep runs, see MaxExtra); the undo log holds two words per parent word written in one
-    // chunk, about 1/64 of the elements.
+    // chunk, about 1/64 of the elements; canonical values sort one chunk at a time apart from
+    // the keys.
     const auto extra =
-        static_cast<std::uint64_t>(static_cast<double>(elements) * MaxExtra(lattice));
-    // Canonical values sort one chunk at a time apart from the keys: a chunk is about 1/64 of
-    // the elements at most, with a bucket per two keys or fewer.
-    const std::uint64_t sorting = canonical
-                                      ? (elements >> kFineBits) * (sizeof(std::uint64_t) + word) +
-                                            64 * word + CanonicalSums::kBlockBytes
-                                      : 0;
+        static_cast<std::uint64_t>(static_cast<double>(elements) * MaxExtra(lattice, canonical));
     return (elements + extra + 1) * sizeof(std::uint64_t) + points * word +
-           (elements >> kFineBits) * 4 * word + kBlock * sizeof(std::uint32_t) + sorting;
+           (elements >> kFineBits) * 4 * word + kBlock * sizeof(std::uint32_t) +
+           (canonical ? CanonicalBytes(lattice) : 0);
 }
 
 bool SweepRealisation::Allocate() {
@@ -361,7 +367,7 @@ bool SweepRealisation::Allocate() {
         if (canonical_) {
             const std::size_t chunk = static_cast<std::size_t>(lattice_.Elements() >> kFineBits);
             sorted_.reserve(chunk + 64);
-            buckets_.reserve(chunk / 2 + 64);
+            buckets_.reserve(2 * chunk + 64);
         }
     } catch (const std::bad_alloc&) {
         return false;

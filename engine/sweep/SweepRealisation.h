@@ -18,14 +18,15 @@ namespace zorvi {
 // number of elements, sigmas standard deviations of that number and pad more; with the
 // defaults a chunk overflows about once in 10^9. The room is planned only while the margins add
 // at most maxExtra times the elements; below zero, as by default, 1/8 on large lattices and on
-// small ones as much as keeps a realisation within 15.5 bytes per element (see MaxExtra).
-// offsetWords: unsigned parent words even where signed ones fit (only the largest lattices
-// need them); for tests.
+// small ones as much as keeps a realisation within 15.5 bytes per element (see MaxExtra),
+// canonical values' sorting room included where canonical is set. offsetWords: unsigned parent
+// words even where signed ones fit (only the largest lattices need them); for tests.
 struct SweepTuning {
     double sigmas = 6.0;
     double pad = 16.0;
     double maxExtra = -1.0;
     bool offsetWords = false;
+    bool canonical = false;
 };
 
 // One realisation of a sweep at a time, Newman-Ziff style: the elements are opened one by one
@@ -68,7 +69,10 @@ class SweepRealisation {
     // Whether the lattice's parent words can be signed (see the forest).
     static bool Signed(const SweepLattice& lattice);
     // The most room the margins of the chunks may add, as a share of the elements, by default.
-    static double MaxExtra(const SweepLattice& lattice);
+    static double MaxExtra(const SweepLattice& lattice, bool canonical);
+    // What canonical values hold besides: room to sort the largest chunk and its buckets,
+    // and the block of states.
+    static std::uint64_t CanonicalBytes(const SweepLattice& lattice);
     void Scatter(std::uint32_t seed);
     // Draws the words in the order of positions and calls f(position, word) for every element
     // outside the carpet holes; false as soon as f returns false.
