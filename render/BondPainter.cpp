@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -21,6 +22,10 @@
 #include "engine/lattice/LatticeTraits.h"
 #include "engine/lattice/ProgressMeter.h"
 #include "engine/lattice/StatusReporter.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zorvi {
 
@@ -103,12 +108,13 @@ void DrawRows(Surface& surface, const LatticeLayout& layout, const std::uint8_t*
 // The open bonds of runs with a point in visible, in array order, on a surface with stencils:
 // a bond whose line has a stencil lying inside the target's clip is written straight into its
 // pixels, any other drawn by the surface as always. pens: the palette's (one shape in
-// different colours); indexOf(k): bond k's entry.
+// different colours); indexOf(k, state): the entry of open bond k of that state, which depends on
+// the state alone unless emphasised.
 template <class IndexOf>
 void DrawStencils(Surface& surface, const StencilTarget& target, const Lattice& lattice,
                   const std::vector<std::pair<std::int64_t, std::int64_t>>& runs,
                   const LatticeGeometry& geometry, const LogicalRect& visible,
-                  const std::vector<Surface::Pen>& pens, StatusReporter* status,
+                  const std::vector<Surface::Pen>& pens, bool emphasised, StatusReporter* status,
                   IndexOf&& indexOf) {
     std::vector<Stencil::Pattern> patterns;
     for (Surface::Pen pen : pens) patterns.emplace_back(surface.PenPixel(pen), target.bytes);
@@ -119,31 +125,91 @@ void DrawStencils(Surface& surface, const StencilTarget& target, const Lattice& 
     std::array<const Stencil*, kSide * kSide> stencils{};
     std::array<bool, kSide * kSide> asked{};
     std::int64_t written = 0;
-    LatticePainter::ForElements(
-        lattice.Layout(), runs, lattice.States(), status,
-        [&](std::int64_t k, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-            const LatticePoint p1 = geometry.Point(x1, y1);
-            const LatticePoint p2 = geometry.Point(x2, y2);
-            if (!visible.Contains(p1) && !visible.Contains(p2)) return;
-            const int dx = p2.x - p1.x, dy = p2.y - p1.y;
-            const std::size_t index = indexOf(k);
-            if (dx >= -kReach && dx <= kReach && dy >= -kReach && dy <= kReach) {
-                const auto at = static_cast<std::size_t>((dx + kReach) * kSide + dy + kReach);
-                if (!asked[at]) {
-                    surface.SelectPen(pens[0]);
-                    stencils[at] = surface.LineStencil(p1, p2);
-                    asked[at] = true;
-                }
-                const Stencil* stencil = stencils[at];
-                const int ax = target.DeviceX(p1.x), ay = target.DeviceY(p1.y);
-                if (stencil && target.Inside(*stencil, ax, ay)) {
-                    stencil->Write(target.At(ax, ay), patterns[index], patterns[index]);
-                    ++written;
-                    return;
-                }
+    // A bond from logical point p1 to p2 in palette entry index.
+    auto line = [&](std::size_t index, LatticePoint p1, LatticePoint p2) {
+        if (!visible.Contains(p1) && !visible.Contains(p2)) return;
+        const int dx = p2.x - p1.x, dy = p2.y - p1.y;
+        if (dx >= -kReach && dx <= kReach && dy >= -kReach && dy <= kReach) {
+            const auto at = static_cast<std::size_t>((dx + kReach) * kSide + dy + kReach);
+            if (!asked[at]) {
+                surface.SelectPen(pens[0]);
+                stencils[at] = surface.LineStencil(p1, p2);
+                asked[at] = true;
             }
-            surface.SelectPen(pens[index]);
-            surface.Line(p1, p2);
+            const Stencil* stencil = stencils[at];
+            const int ax = target.DeviceX(p1.x), ay = target.DeviceY(p1.y);
+            if (stencil && target.Inside(*stencil, ax, ay)) {
+                stencil->Write(target.At(ax, ay), patterns[index], patterns[index]);
+                ++written;
+                return;
+            }
+        }
+        surface.SelectPen(pens[index]);
+        surface.Line(p1, p2);
+    };
+    const LatticeLayout& layout = lattice.Layout();
+    const std::uint8_t* states = lattice.States();
+    // The entry of every open state, where it depends on the state alone.
+    std::array<std::size_t, 0x100> entryOf{};
+    if (!emphasised)
+        for (std::size_t state = Lattice::kOpen; state < 0x100; ++state)
+            entryOf[state] = indexOf(0, static_cast<std::uint8_t>(state));
+    // A point's x depends on its column and the parity of its row, its y on its row and the
+    // parity of its column (on every lattice): the x of every column for both row parities
+    // at hand, the y of both column parities found per row. Each row's ends are checked.
+    const auto columns = static_cast<std::int32_t>(2 * std::int64_t{layout.N()} + 4);
+    std::array<std::vector<int>, 2> xOf;
+    for (int parity = 0; parity < 2; ++parity)
+        for (std::int32_t x = 0; x < columns; ++x)
+            xOf[static_cast<std::size_t>(parity)].push_back(geometry.Point(x, parity).x);
+    LatticePainter::ForRows(
+        layout, runs, status,
+        [&](std::int64_t k, std::int32_t x0, std::int32_t x1, auto lower, auto upper) {
+            if (x0 >= x1) return;
+            const std::int32_t ly = lower(x0).y, uy = upper(x0).y;
+            const std::vector<int>& xl = xOf[static_cast<std::size_t>(ly % 2)];
+            const std::vector<int>& xu = xOf[static_cast<std::size_t>(uy % 2)];
+            const int yl[2] = {geometry.Point(0, ly).y, geometry.Point(1, ly).y};
+            const int yu[2] = {geometry.Point(0, uy).y, geometry.Point(1, uy).y};
+            auto from = [&](std::int32_t x) {
+                const std::int32_t i = lower(x).x;
+                return LatticePoint{xl[static_cast<std::size_t>(i)], yl[i % 2]};
+            };
+            auto to = [&](std::int32_t x) {
+                const std::int32_t i = upper(x).x;
+                return LatticePoint{xu[static_cast<std::size_t>(i)], yu[i % 2]};
+            };
+            const std::uint8_t* rowStates = states + k - x0;
+            auto exact = [&](std::int32_t x) {
+                const LatticePoint p = lower(x), q = upper(x);
+                return p.x >= 0 && q.x >= 0 && p.x < columns && q.x < columns &&
+                       from(x) == geometry.Point(p.x, p.y) && to(x) == geometry.Point(q.x, q.y);
+            };
+            if (!exact(x0) || !exact(x1 - 1)) {
+                for (std::int32_t x = x0; x < x1; ++x)
+                    if (rowStates[x] & Lattice::kOpen) {
+                        const LatticePoint p = lower(x), q = upper(x);
+                        const std::int64_t i = k + (x - x0);
+                        line(indexOf(i, rowStates[x]), geometry.Point(p.x, p.y),
+                             geometry.Point(q.x, q.y));
+                    }
+                return;
+            }
+            auto at = [&](std::int32_t x) {
+                const std::int64_t i = k + (x - x0);
+                const std::uint8_t state = rowStates[x];
+                line(emphasised ? indexOf(i, state) : entryOf[state], from(x), to(x));
+            };
+            std::int32_t x = x0;
+#if defined(__SSE2__)
+            for (; x + 16 <= x1; x += 16) {
+                auto open = static_cast<unsigned>(_mm_movemask_epi8(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowStates + x))));
+                for (; open != 0; open &= open - 1) at(x + std::countr_zero(open));
+            }
+#endif
+            for (; x < x1; ++x)
+                if (rowStates[x] & Lattice::kOpen) at(x);
         });
     surface.CountStencils(written);
     surface.SelectPen(kept);
@@ -295,10 +361,10 @@ void BondPainter::Draw(Surface& surface, const CZorviDoc& doc, const ViewSetting
                                               ValueReachAcross(surface, factor, geometry.u(), d),
                                               status, each);
         else if (surface.Stencils(target))
-            DrawStencils(surface, target, lattice, runs, geometry, visible, pens, status,
-                         [&](std::int64_t k) {
-                             const std::size_t index =
-                                 slotOf[static_cast<std::size_t>(lattice.Colour(k))];
+            DrawStencils(surface, target, lattice, runs, geometry, visible, pens, emphasised,
+                         status, [&](std::int64_t k, std::uint8_t state) {
+                             // An open state's colour is its low bits.
+                             const std::size_t index = slotOf[state & Lattice::kColourMask];
                              return emphasised ? emphasis.Slot(k, index, n) : index;
                          });
         else
