@@ -62,6 +62,10 @@ double BinomialWindow::Weight(std::int64_t n) const {
     return weight_[static_cast<std::size_t>(n - first_)];
 }
 
+double BinomialWindow::Peak() const {
+    return *std::max_element(weight_.begin(), weight_.end());
+}
+
 double BinomialWindow::Tail(std::int64_t n) const {
     if (n <= first_) return 1.0;
     if (n > Last()) return 0.0;

@@ -20,6 +20,8 @@ class BinomialWindow {
     double Weight(std::int64_t n) const;
     // P(X >= n): 1 below the window, 0 above it.
     double Tail(std::int64_t n) const;
+    // The largest weight.
+    double Peak() const;
 
   private:
     std::int64_t first_ = 0;

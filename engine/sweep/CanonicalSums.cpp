@@ -14,8 +14,7 @@ std::vector<CanonicalSums::Window> CanonicalSums::Windows(std::int64_t elements,
         const BinomialWindow b(elements, grid[j]);
         // Narrower than the window: weights below 10^-20 of the largest change no digit of a
         // mixture that is rounded to 2^-16 of an element, and cost a fifth of the work.
-        double peak = 0.0;
-        for (std::int64_t n = b.First(); n <= b.Last(); ++n) peak = std::max(peak, b.Weight(n));
+        const double peak = b.Peak();
         w[j].first = b.First();
         w[j].last = b.Last();
         while (w[j].first < w[j].last && b.Weight(w[j].first) < 1e-20 * peak) ++w[j].first;
