@@ -5,10 +5,9 @@
 //
 // First, square sites at N (default 255, so L = 256) over 101 values of p on one thread:
 // seconds per realisation of the plain sweep and of the sweep that keeps every realisation's
-// thresholds and gives the canonical spanning probabilities at the 101 points, alternately
-// three times each (best of three), wall and processor time, and their ratio. The same on the
-// torus of that size, where the canonical sweep also gives the canonical p_inf, mean_size,
-// susceptibility and clusters per site.
+// thresholds and gives all canonical values at the 101 points (the spanning probabilities,
+// p_inf, mean_size, susceptibility and clusters per site), alternately three times each (best
+// of three), wall and processor time, and their ratio. The same on the torus of that size.
 // Then the threshold estimate with its defaults (torus, sizes 32..256, the time budget, all
 // cores) for the first pairs (default 1: square sites; up to 6) against the exact or best
 // known value, with the deviation in standard errors.
@@ -78,8 +77,7 @@ int main(int argc, char** argv) {
             "  plain sweep (reference)     %.3f ms wall  %.3f ms processor per realisation\n",
             plain.wall * 1e3, plain.cpu * 1e3);
         std::printf("  %-27s %.3f ms wall  %.3f ms processor per realisation\n",
-                    periodic ? "thresholds + all canonical" : "thresholds + canonical",
-                    canonical.wall * 1e3, canonical.cpu * 1e3);
+                    "thresholds + all canonical", canonical.wall * 1e3, canonical.cpu * 1e3);
         std::printf(
             "  ratio                       %.3f wall  %.3f processor (target at most 1.2)\n",
             canonical.wall / plain.wall, canonical.cpu / plain.cpu);
