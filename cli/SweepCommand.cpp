@@ -14,8 +14,8 @@
 #include "StandardOutput.h"
 #include "engine/lattice/RandomSource.h"
 #include "engine/lattice/SimulationParameters.h"
-#include "engine/sweep/SweepObserver.h"
 #include "engine/sweep/SweepTable.h"
+#include "engine/system/Progress.h"
 #include "engine/system/SafeFileWriter.h"
 
 namespace zorvi::cli {
@@ -99,11 +99,11 @@ OptionTable Table(SweepOptions& o) {
 // otherwise (a log file, a pipe) a plain line at every tenth of the realisations. Under MPI the
 // process that shows it counts its own share, scaled to all runs (the processes take equal
 // shares, so they keep pace).
-class ProgressLine : public SweepObserver {
+class ProgressLine : public Progress {
   public:
     explicit ProgressLine(std::int64_t runs)
         : terminal_(isatty(fileno(stderr)) == 1), runs_(runs) {}
-    void SweepProgress(std::int64_t share, std::int64_t work) override {
+    void Reached(std::int64_t share, std::int64_t work) override {
         const std::int64_t total = runs_;
         const std::int64_t done =
             share >= work || work <= 0
@@ -124,7 +124,7 @@ class ProgressLine : public SweepObserver {
         shown_ = done;
         finished_ = done == total;
     }
-    bool SweepCancelled() override { return false; }
+    bool StopRequested() override { return false; }
 
   private:
     bool terminal_;

@@ -15,6 +15,7 @@
 #include "engine/lattice/SimulationParameters.h"
 #include "engine/sweep/SweepSettings.h"
 #include "engine/sweep/SweepTable.h"
+#include "engine/system/Progress.h"
 #include "engine/system/SafeFileWriter.h"
 
 namespace zorvi::cli {
@@ -28,19 +29,19 @@ std::string Signed(std::uint32_t seed) {
 }
 
 // Progress on standard error, one line per hundredth at most.
-class Progress : public ThresholdObserver {
+class ProgressLines : public Progress {
   public:
-    explicit Progress(const std::vector<std::int32_t>& sizes) : sizes_(sizes) {}
-    void ThresholdProgress(std::size_t size, double fraction) override {
-        const int percent = static_cast<int>(fraction * 100.0);
+    explicit ProgressLines(const ThresholdEstimator& estimator) : estimator_(estimator) {}
+    void Reached(std::int64_t done, std::int64_t total) override {
+        const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
         if (percent == shown_) return;
         shown_ = percent;
-        std::fprintf(stderr, "threshold: L = %d, %d %% of the whole\n", sizes_[size], percent);
+        std::fprintf(stderr, "threshold: L = %d, %d %% of the whole\n",
+                     estimator_.Settings().sizes[estimator_.SizeAtWork()], percent);
     }
-    bool ThresholdCancelled() override { return false; }
 
   private:
-    const std::vector<std::int32_t>& sizes_;
+    const ThresholdEstimator& estimator_;
     int shown_ = -1;
 };
 
@@ -186,7 +187,7 @@ std::string ThresholdCommand::Estimator() const {
 int ThresholdCommand::Run() {
     const auto start = std::chrono::steady_clock::now();
     ThresholdEstimator estimator(settings_);
-    Progress progress(settings_.sizes);
+    ProgressLines progress(estimator);
     const auto status = estimator.Run(progress_ ? &progress : nullptr);
     if (status != ThresholdEstimator::Status::Done) {
         std::fprintf(stderr, "%s: %s\n", kProgram,

@@ -106,7 +106,7 @@ QString CStatisticsWindow::Caption(const SweepSettings& s) {
     return StatisticsForm::Caption(s);
 }
 
-void CStatisticsWindow::SweepProgress(std::int64_t done, std::int64_t total) {
+void CStatisticsWindow::Reached(std::int64_t done, std::int64_t total) {
     const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
     job_.SetProgress(percent);
 }

@@ -6,8 +6,8 @@
 
 #include "BackgroundRun.h"
 #include "engine/sweep/PercolationSweep.h"
-#include "engine/sweep/SweepObserver.h"
 #include "engine/sweep/SweepResult.h"
+#include "engine/system/Progress.h"
 
 class QLabel;
 class QProgressBar;
@@ -29,7 +29,7 @@ struct SimulationParameters;
 // (CThresholdPane). The table saves as CSV, the charts as PNG or, by the name's extension
 // .svg, as SVG. The inputs are locked while a sweep runs, and a result is always labelled with
 // the settings it was made with, never with the inputs as they are now.
-class CStatisticsWindow : public QWidget, private SweepObserver {
+class CStatisticsWindow : public QWidget, private Progress {
     Q_OBJECT
   public:
     explicit CStatisticsWindow(SettingsStore& store, QWidget* parent = nullptr);
@@ -60,8 +60,8 @@ class CStatisticsWindow : public QWidget, private SweepObserver {
     void sweepFinished(bool done);
 
   private:
-    void SweepProgress(std::int64_t done, std::int64_t total) override;
-    bool SweepCancelled() override { return job_.Cancelled(); }
+    void Reached(std::int64_t done, std::int64_t total) override;
+    bool StopRequested() override { return job_.Cancelled(); }
 
     void Build(SettingsStore& store);
     void Finished();

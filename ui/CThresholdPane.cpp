@@ -230,8 +230,9 @@ void CThresholdPane::Cancel() {
     job_.Cancel();
 }
 
-void CThresholdPane::ThresholdProgress(std::size_t size, double fraction) {
-    const int percent = std::clamp(static_cast<int>(fraction * 100.0), 0, 100);
+void CThresholdPane::Reached(std::int64_t done, std::int64_t total) {
+    const int percent = total > 0 ? std::clamp(static_cast<int>(done * 100 / total), 0, 100) : 100;
+    const std::size_t size = pending_->SizeAtWork();
     const std::int32_t l =
         pending_->Settings().sizes[std::min(size, pending_->Settings().sizes.size() - 1)];
     job_.SetProgress(percent, tr("L = %1　%p%").arg(l));

@@ -6,6 +6,7 @@
 
 #include "BackgroundRun.h"
 #include "engine/sweep/ThresholdEstimator.h"
+#include "engine/system/Progress.h"
 
 class QButtonGroup;
 class QChartView;
@@ -25,7 +26,7 @@ namespace zorvi {
 // (seconds for all sizes, or realisations per size) go in; the estimate runs on a worker
 // thread with progress and a cancel button, and shows a table of p(L) and a plot of p(L)
 // against L^-x with the fitted line and p_c with its error at L = infinity.
-class CThresholdPane : public QWidget, private ThresholdObserver {
+class CThresholdPane : public QWidget, private Progress {
     Q_OBJECT
   public:
     explicit CThresholdPane(QWidget* parent = nullptr);
@@ -54,8 +55,8 @@ class CThresholdPane : public QWidget, private ThresholdObserver {
     void estimateFinished(bool done);
 
   private:
-    void ThresholdProgress(std::size_t size, double fraction) override;
-    bool ThresholdCancelled() override { return job_.Cancelled(); }
+    void Reached(std::int64_t done, std::int64_t total) override;
+    bool StopRequested() override { return job_.Cancelled(); }
 
     void Build();
     void Finished();

@@ -12,11 +12,11 @@
 #include <type_traits>
 
 #include "CanonicalSums.h"
-#include "SweepObserver.h"
 #include "SweepRealisation.h"
 #include "TorusRealisation.h"
 #include "engine/lattice/Lattice.h"
 #include "engine/system/MemoryProbe.h"
+#include "engine/system/Progress.h"
 
 namespace zorvi {
 
@@ -56,27 +56,27 @@ SweepResult PercolationSweep::Result(const SweepTotals& totals) const {
     return totals.Result(settings_.grid, lattice_.Sites(), settings_.periodic);
 }
 
-PercolationSweep::Status PercolationSweep::Run(SweepResult& result, SweepObserver* observer) {
+PercolationSweep::Status PercolationSweep::Run(SweepResult& result, Progress* progress) {
     SweepTotals totals(settings_.grid.size(), settings_.CanonicalTotals());
-    const Status status = Run(totals, observer);
+    const Status status = Run(totals, progress);
     if (status == Status::Done) result = Result(totals);
     return status;
 }
 
-PercolationSweep::Status PercolationSweep::Run(SweepTotals& totals, SweepObserver* observer,
+PercolationSweep::Status PercolationSweep::Run(SweepTotals& totals, Progress* progress,
                                                std::int64_t first, std::int64_t stride,
                                                SweepThresholds* thresholds) {
     threadsUsed_ = 0;
     if (!problem_.empty() || stride < 1 || first < 0) return Status::Invalid;
     // The torus has its own walk, so that the tuned open one carries nothing of it.
     if (settings_.periodic)
-        return RunWith<TorusRealisation>(torus_, totals, observer, first, stride, thresholds);
-    return RunWith<SweepRealisation>(lattice_, totals, observer, first, stride, thresholds);
+        return RunWith<TorusRealisation>(torus_, totals, progress, first, stride, thresholds);
+    return RunWith<SweepRealisation>(lattice_, totals, progress, first, stride, thresholds);
 }
 
 template <typename R, typename L>
 PercolationSweep::Status PercolationSweep::RunWith(const L& lattice, SweepTotals& totals,
-                                                   SweepObserver* observer, std::int64_t first,
+                                                   Progress* progress, std::int64_t first,
                                                    std::int64_t stride,
                                                    SweepThresholds* thresholds) {
     const std::int64_t work =
@@ -169,17 +169,17 @@ PercolationSweep::Status PercolationSweep::RunWith(const L& lattice, SweepTotals
         std::unique_lock lock(mutex);
         while (
             !finished.wait_for(lock, std::chrono::milliseconds(50), [&] { return running == 0; })) {
-            if (!observer) continue;
+            if (!progress) continue;
             lock.unlock();
-            observer->SweepProgress(done.load(), work);
-            if (observer->SweepCancelled()) cancel.store(true);
+            progress->Reached(done.load(), work);
+            if (progress->StopRequested()) cancel.store(true);
             lock.lock();
         }
     }
     for (auto& th : pool) th.join();
     if (noMemory.load()) return Status::NoMemory;
     if (cancel.load()) return Status::Cancelled;
-    if (observer) observer->SweepProgress(work, work);
+    if (progress) progress->Reached(work, work);
     for (const auto& p : partial) totals.Merge(p);
     if (thresholds)
         for (auto& j : joins) thresholds->Merge(j);

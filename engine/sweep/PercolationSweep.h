@@ -12,7 +12,7 @@
 
 namespace zorvi {
 
-class SweepObserver;
+class Progress;
 
 // Runs the realisations of a statistics sweep on worker threads. Each thread keeps its own
 // realisation buffers and exact totals; the totals are added at the end, so the result is
@@ -24,14 +24,15 @@ class PercolationSweep {
     explicit PercolationSweep(const SweepSettings& settings);
 
     // Runs realisations first, first + stride, ... below settings.runs and adds them to
-    // totals (which must have the grid's size). Progress and cancellation go through the
-    // observer, on the calling thread. On anything but Done, totals are unchanged. Memory that
-    // runs out on a worker stops all of them and gives NoMemory, never an exception. With
-    // thresholds, every realisation's first joins are added there too, in the order of runs.
-    Status Run(SweepTotals& totals, SweepObserver* observer = nullptr, std::int64_t first = 0,
+    // totals (which must have the grid's size). Realisations done of those to do go to
+    // progress, which is asked whether to stop, on the calling thread about twenty times a
+    // second. On anything but Done, totals are unchanged. Memory that runs out on a worker
+    // stops all of them and gives NoMemory, never an exception. With thresholds, every
+    // realisation's first joins are added there too, in the order of runs.
+    Status Run(SweepTotals& totals, Progress* progress = nullptr, std::int64_t first = 0,
                std::int64_t stride = 1, SweepThresholds* thresholds = nullptr);
     // All realisations on this machine.
-    Status Run(SweepResult& result, SweepObserver* observer = nullptr);
+    Status Run(SweepResult& result, Progress* progress = nullptr);
 
     SweepResult Result(const SweepTotals& totals) const;
     // Empty when the settings can run, else the reason (also after Status::Invalid).
@@ -61,8 +62,8 @@ class PercolationSweep {
   private:
     // The pool of worker threads, each with its own realisation of type R.
     template <typename R, typename L>
-    Status RunWith(const L& lattice, SweepTotals& totals, SweepObserver* observer,
-                   std::int64_t first, std::int64_t stride, SweepThresholds* thresholds);
+    Status RunWith(const L& lattice, SweepTotals& totals, Progress* progress, std::int64_t first,
+                   std::int64_t stride, SweepThresholds* thresholds);
 
     SweepSettings settings_;
     SweepLattice lattice_;

@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "PercolationSweep.h"
-#include "SweepObserver.h"
 #include "SweepSettings.h"
 #include "SweepTable.h"
 #include "SweepTotals.h"
 #include "TorusLattice.h"
+#include "engine/system/Progress.h"
 
 namespace zorvi {
 
@@ -19,29 +19,32 @@ namespace {
 constexpr double kPinsonEither = 0.690473725;
 constexpr double kOneOverNu = 0.75;
 
-// Passes the sweep's progress on as a share of the whole estimate.
-class Bridge : public SweepObserver {
+// Passes the sweep's progress on as hundredths of the whole estimate.
+class Bridge : public Progress {
   public:
-    Bridge(ThresholdObserver* observer, std::size_t size, std::size_t sizes)
-        : observer_(observer), size_(size), sizes_(sizes) {}
+    Bridge(Progress* progress, std::size_t size, std::size_t sizes)
+        : progress_(progress), size_(size), sizes_(sizes) {}
     // The share of this size done before the sweep at hand and the share that sweep is of it.
     void Span(double before, double part) {
         before_ = before;
         part_ = part;
     }
-    void SweepProgress(std::int64_t done, std::int64_t total) override {
-        if (!observer_) return;
+    void Reached(std::int64_t done, std::int64_t total) override {
+        if (!progress_) return;
         const double inside =
             total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0;
         // Never backwards, though a batch may end sooner than expected.
         share_ = std::max(share_, std::min(1.0, before_ + part_ * inside));
-        observer_->ThresholdProgress(
-            size_, (static_cast<double>(size_) + share_) / static_cast<double>(sizes_));
+        ReportShare(progress_, (static_cast<double>(size_) + share_) / static_cast<double>(sizes_));
     }
-    bool SweepCancelled() override { return observer_ && observer_->ThresholdCancelled(); }
+    bool StopRequested() override { return progress_ && progress_->StopRequested(); }
+    // A fraction of the whole, 0 to 1, as hundredths.
+    static void ReportShare(Progress* progress, double fraction) {
+        progress->Reached(static_cast<std::int64_t>(fraction * 100.0), 100);
+    }
 
   private:
-    ThresholdObserver* observer_;
+    Progress* progress_;
     std::size_t size_, sizes_;
     double before_ = 0.0, part_ = 1.0;
     double share_ = 0.0;  // of this size, as last reported
@@ -120,8 +123,9 @@ ThresholdFit::Result ThresholdEstimator::FitSizes(const std::vector<Size>& sizes
     return ThresholdFit::Choose(points, settings.exponent, settings.correction);
 }
 
-ThresholdEstimator::Status ThresholdEstimator::Run(ThresholdObserver* observer) {
+ThresholdEstimator::Status ThresholdEstimator::Run(Progress* progress) {
     sizes_.clear();
+    working_ = 0;
     fit_ = {};
     problem_ = settings_.Problem();
     if (!problem_.empty()) return Status::Invalid;
@@ -131,6 +135,7 @@ ThresholdEstimator::Status ThresholdEstimator::Run(ThresholdObserver* observer) 
                             ? settings_.threads
                             : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     for (std::size_t k = 0; k < count; ++k) {
+        working_ = k;
         SweepSettings s;
         s.kind = settings_.kind;
         s.bonds = settings_.bonds;
@@ -141,7 +146,7 @@ ThresholdEstimator::Status ThresholdEstimator::Run(ThresholdObserver* observer) 
         s.grid = {0.5};
         Size size;
         size.l = settings_.sizes[k];
-        Bridge bridge(observer, k, count);
+        Bridge bridge(progress, k, count);
         SweepTotals totals(1);
         const auto start = std::chrono::steady_clock::now();
         std::int64_t done = 0;
@@ -188,8 +193,8 @@ ThresholdEstimator::Status ThresholdEstimator::Run(ThresholdObserver* observer) 
         size.firsts = joins.Summarise(settings_.way);
         size.seconds = Since(start);
         sizes_.push_back(size);
-        if (observer)
-            observer->ThresholdProgress(k, static_cast<double>(k + 1) / static_cast<double>(count));
+        if (progress)
+            Bridge::ReportShare(progress, static_cast<double>(k + 1) / static_cast<double>(count));
     }
     fit_ = FitSizes(sizes_, settings_);
     return Status::Done;

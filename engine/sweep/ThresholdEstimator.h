@@ -11,6 +11,8 @@
 
 namespace zorvi {
 
+class Progress;
+
 // What a threshold estimate runs: sweeps of one lattice at several linear sizes L (rows; the
 // sweep's N = L - 1), with a number of realisations per size or a time budget for them all.
 struct ThresholdSettings {
@@ -47,16 +49,6 @@ struct ThresholdSettings {
     static std::int32_t SweepSize(std::int32_t l) { return l - 1; }
 };
 
-// How a threshold estimate reports its progress and learns that it should stop; called on
-// the thread that runs it.
-class ThresholdObserver {
-  public:
-    virtual ~ThresholdObserver() = default;
-    // size: the index of the size at work; fraction: of the whole estimate, 0 to 1.
-    virtual void ThresholdProgress(std::size_t size, double fraction) = 0;
-    virtual bool ThresholdCancelled() = 0;
-};
-
 // Estimates the threshold from sweeps at several sizes: at each size the crossing of the
 // canonical curve with the level (bisection, error from the realisations), then the fit of
 // the crossings against L. Runs on the calling thread (the sweeps on their own threads).
@@ -74,7 +66,12 @@ class ThresholdEstimator {
 
     explicit ThresholdEstimator(const ThresholdSettings& settings) : settings_(settings) {}
 
-    Status Run(ThresholdObserver* observer = nullptr);
+    // Hundredths of the whole estimate done (of 100, never backwards) go to progress, which
+    // is asked whether to stop, on the calling thread about twenty times a second.
+    Status Run(Progress* progress = nullptr);
+    // The index in the settings' sizes of the size at work, or last done (what a progress
+    // report speaks of).
+    std::size_t SizeAtWork() const { return working_; }
 
     const ThresholdSettings& Settings() const { return settings_; }
     const std::vector<Size>& Sizes() const { return sizes_; }
@@ -93,6 +90,7 @@ class ThresholdEstimator {
     std::vector<Size> sizes_;
     ThresholdFit::Result fit_;
     std::string problem_;
+    std::size_t working_ = 0;
 };
 
 }  // namespace zorvi

@@ -12,8 +12,8 @@
 #include "engine/lattice/RandomSource.h"
 #include "engine/lattice/SimulationParameters.h"
 #include "engine/sweep/PercolationSweep.h"
-#include "engine/sweep/SweepObserver.h"
 #include "engine/system/MemoryProbe.h"
+#include "engine/system/Progress.h"
 
 using namespace zorvi;
 
@@ -471,13 +471,13 @@ TEST(PercolationSweep, Grids) {
 }
 
 namespace {
-class Canceller : public SweepObserver {
+class Canceller : public Progress {
   public:
-    void SweepProgress(std::int64_t done, std::int64_t total) override {
+    void Reached(std::int64_t done, std::int64_t total) override {
         last = done;
         EXPECT_EQ(total, 400);
     }
-    bool SweepCancelled() override { return true; }
+    bool StopRequested() override { return true; }
     std::int64_t last = -1;
 };
 }  // namespace

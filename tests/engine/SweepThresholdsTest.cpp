@@ -14,6 +14,7 @@
 #include "engine/sweep/SweepThresholds.h"
 #include "engine/sweep/ThresholdEstimator.h"
 #include "engine/sweep/ThresholdFit.h"
+#include "engine/system/Progress.h"
 
 using namespace zorvi;
 
@@ -211,11 +212,14 @@ TEST(ThresholdFit, RecoversKnownThresholds) {
 }
 
 namespace {
-struct Recorder : ThresholdObserver {
+struct Recorder : Progress {
     std::vector<double> fractions;
     bool cancel = false;
-    void ThresholdProgress(std::size_t, double fraction) override { fractions.push_back(fraction); }
-    bool ThresholdCancelled() override { return cancel; }
+    void Reached(std::int64_t done, std::int64_t total) override {
+        EXPECT_EQ(total, 100);
+        fractions.push_back(static_cast<double>(done) / static_cast<double>(total));
+    }
+    bool StopRequested() override { return cancel; }
 };
 }  // namespace
 
@@ -243,6 +247,7 @@ TEST(ThresholdEstimator, SmallTorusEndToEndAndRefusals) {
     EXPECT_NEAR(fit.pc, 0.59274621, 5 * fit.pcSe + 1e-3);
     ASSERT_FALSE(recorder.fractions.empty());
     EXPECT_DOUBLE_EQ(recorder.fractions.back(), 1.0);
+    EXPECT_EQ(estimator.SizeAtWork(), 2u);  // the last report speaks of the last size
 
     // A time budget instead of a number of realisations.
     s.runs = 0;
