@@ -24,7 +24,7 @@ namespace {
 using Label = LabelTable::Label;
 constexpr Label kNone = LabelTable::kNone;
 constexpr std::uint8_t kOpen = Lattice::kOpen;
-using Tick = std::function<void()>;
+using Tick = BandRunner::Tick;
 
 // The rows of lattice points a scan walks, and where a bond lattice keeps its rows.
 struct Shape {
@@ -604,6 +604,26 @@ class ColourResolver {
 
 // ---- driver --------------------------------------------------------------------------
 
+// Moves the stage's bar through one of the labelling's two passes over the rows: the label
+// pass is the first half of the elements, the paint pass the second.
+class MeterHalves : public Progress {
+  public:
+    MeterHalves(ProgressMeter* meter, std::int64_t count) : meter_(meter), count_(count) {}
+    // Itself, set to the half whose rows start at base (0, or all rows for the second).
+    Progress* At(std::int64_t base) {
+        base_ = base;
+        return meter_ ? this : nullptr;
+    }
+    void Reached(std::int64_t done, std::int64_t total) override {
+        meter_->Reach(std::min(count_ - 1, (base_ + done) * count_ / (2 * total)));
+    }
+
+  private:
+    ProgressMeter* meter_;
+    std::int64_t count_;
+    std::int64_t base_ = 0;
+};
+
 template <int K>
 std::int64_t LabelKind(Lattice& lattice, const Shape& s, const BandRunner& runner, int first,
                        ProgressMeter* meter, ClusterStats* stats) {
@@ -611,11 +631,8 @@ std::int64_t LabelKind(Lattice& lattice, const Shape& s, const BandRunner& runne
     std::uint8_t* st = lattice.States();
     const std::int64_t count = lattice.Count();
     const std::int64_t rows = s.n + 1;
-    auto progress = [&](std::int64_t base) {
-        return [=](std::int64_t done) {
-            if (meter) meter->Reach(std::min(count - 1, (base + done) * count / (2 * rows)));
-        };
-    };
+    // The two passes over the rows are the stage's two halves, counted in elements.
+    MeterHalves halves(meter, count);
     if (meter) meter->Reach(0);
     // Walks every band with the pass that make(band) gives.
     auto walk = [&](auto make, std::int64_t base) {
@@ -627,7 +644,7 @@ std::int64_t LabelKind(Lattice& lattice, const Shape& s, const BandRunner& runne
                 else
                     SiteRows<K>(st, s, runner.Bands()[i], pass, tick);
             },
-            progress(base));
+            halves.At(base));
     };
 
     // A label per point at most: band i hands out labels from the first point of its rows on.
