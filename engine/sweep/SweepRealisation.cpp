@@ -537,6 +537,32 @@ bool SweepRealisation::Walk(W* parent, SweepTotals& totals, const std::atomic<bo
         canonicalLast = sums->Last();
         observe(0);
     }
+    // A chunk in the order of its words, the state observed after every element and the
+    // thresholds seen on the way; apart, so that the walk of the other chunks is compiled as
+    // it would be without it.
+    const auto walkSorted = [&](const std::uint64_t* sorted, std::uint32_t count, bool known)
+        __attribute__((noinline)) {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            if (k + kAhead < count)
+                forest.PrefetchScattered(static_cast<std::uint32_t>(sorted[k + kAhead]));
+            forest.Open(static_cast<std::uint32_t>(sorted[k]));
+            const std::uint32_t step = opened + k + 1;
+            if (!known) {
+                const auto word = static_cast<std::uint32_t>(sorted[k] >> 32);
+                if (!tb && forest.SpansTopBottom()) {
+                    tb = true;
+                    joins_.step[0] = step;
+                    joins_.word[0] = word;
+                }
+                if (!lr && forest.SpansLeftRight()) {
+                    lr = true;
+                    joins_.step[1] = step;
+                    joins_.word[1] = word;
+                }
+            }
+            observe(step);
+        }
+    };
     // A chunk holds the elements between two bounds in the order of their positions, so its
     // unions sweep through memory instead of jumping about; the states at the bounds do not
     // depend on the order within a chunk. The order matters only for the thresholds: a chunk
@@ -552,28 +578,8 @@ bool SweepRealisation::Walk(W* parent, SweepTotals& totals, const std::atomic<bo
         if (sums && std::int64_t{opened} + (end - begin) >= canonicalFirst &&
             std::int64_t{opened} < canonicalLast) {
             forest.StopRecording();
-            const std::uint64_t* sorted = SortChunk(c);
             const std::uint32_t count = end - begin;
-            for (std::uint32_t k = 0; k < count; ++k) {
-                if (k + kAhead < count)
-                    forest.PrefetchScattered(static_cast<std::uint32_t>(sorted[k + kAhead]));
-                forest.Open(static_cast<std::uint32_t>(sorted[k]));
-                const std::uint32_t step = opened + k + 1;
-                if (!known) {
-                    const auto word = static_cast<std::uint32_t>(sorted[k] >> 32);
-                    if (!tb && forest.SpansTopBottom()) {
-                        tb = true;
-                        joins_.step[0] = step;
-                        joins_.word[0] = word;
-                    }
-                    if (!lr && forest.SpansLeftRight()) {
-                        lr = true;
-                        joins_.step[1] = step;
-                        joins_.word[1] = word;
-                    }
-                }
-                observe(step);
-            }
+            walkSorted(SortChunk(c), count, known);
             opened += count;
             take(bounds_[c]);
             sinceCheck += count;
