@@ -6,6 +6,7 @@
 #include <queue>
 #include <vector>
 
+#include "CanonicalAgreement.h"
 #include "engine/lattice/Lattice.h"
 #include "engine/lattice/LatticeKind.h"
 #include "engine/lattice/RandomSource.h"
@@ -326,33 +327,6 @@ TEST(TorusSweep, CanonicalAgreesWithSampledAndSplits) {
         SCOPED_TRACE(testing::Message()
                      << "kind " << c.kind << " n " << c.n << " bonds " << c.bonds);
         const std::vector<double> grid{c.pc - 0.1, c.pc, c.pc + 0.1};
-        SweepSettings s = TorusSettings(c.kind, c.n, c.bonds, 400, 31, grid);
-        s.canonical = true;
-        PercolationSweep sweep(s);
-        SweepTotals whole(grid.size(), true);
-        ASSERT_EQ(sweep.Run(whole), PercolationSweep::Status::Done);
-        s.threads = 1;
-        PercolationSweep single(s);
-        SweepTotals one(grid.size(), true), merged(grid.size(), true);
-        ASSERT_EQ(single.Run(one), PercolationSweep::Status::Done);
-        for (int k = 0; k < 2; ++k) {
-            SweepTotals part(grid.size(), true);
-            ASSERT_EQ(sweep.Run(part, nullptr, k, 2), PercolationSweep::Status::Done);
-            merged.Merge(SweepTotals::Unpack(part.Pack(), grid.size(), true));
-        }
-        EXPECT_EQ(one.Pack(), whole.Pack());
-        EXPECT_EQ(merged.Pack(), whole.Pack());
-        ASSERT_EQ(whole.Pack().size(), SweepTotals::PackedSize(grid.size(), true));
-        for (const SweepResult::Point& pt : sweep.Result(whole).points) {
-            SCOPED_TRACE(testing::Message() << "p " << pt.p);
-            const auto agree = [](SweepResult::Estimate a, SweepResult::Estimate b) {
-                EXPECT_GT(b.se, 0.0);
-                EXPECT_NEAR(a.mean, b.mean, 4.0 * std::hypot(a.se, b.se));
-            };
-            agree(pt.pInf, pt.canonicalPInf);
-            agree(pt.meanSize, pt.canonicalMeanSize);
-            agree(pt.susceptibility, pt.canonicalSusceptibility);
-            agree(pt.clustersPerSite, pt.canonicalClusters);
-        }
+        ExpectCanonicalAgreesAndSplits(TorusSettings(c.kind, c.n, c.bonds, 400, 31, grid), 2);
     }
 }
