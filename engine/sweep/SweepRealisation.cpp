@@ -537,6 +537,21 @@ bool SweepRealisation::Walk(W* parent, SweepTotals& totals, const std::atomic<bo
         canonicalLast = sums->Last();
         observe(0);
     }
+    // The first join of top and bottom and of left and right: the step (elements open) and the
+    // word of the element that made it. This and `passed` are inlined by force: left to the
+    // compiler, the walk of a bond chunk cost a tenth more instructions.
+    auto noteJoins = [&](std::uint32_t step, std::uint32_t word) __attribute__((always_inline)) {
+        if (!tb && forest.SpansTopBottom()) {
+            tb = true;
+            joins_.step[0] = step;
+            joins_.word[0] = word;
+        }
+        if (!lr && forest.SpansLeftRight()) {
+            lr = true;
+            joins_.step[1] = step;
+            joins_.word[1] = word;
+        }
+    };
     // A chunk in the order of its words, the state observed after every element and the
     // thresholds seen on the way; apart, so that the walk of the other chunks is compiled as
     // it would be without it.
@@ -547,19 +562,7 @@ bool SweepRealisation::Walk(W* parent, SweepTotals& totals, const std::atomic<bo
                 forest.PrefetchScattered(static_cast<std::uint32_t>(sorted[k + kAhead]));
             forest.Open(static_cast<std::uint32_t>(sorted[k]));
             const std::uint32_t step = opened + k + 1;
-            if (!known) {
-                const auto word = static_cast<std::uint32_t>(sorted[k] >> 32);
-                if (!tb && forest.SpansTopBottom()) {
-                    tb = true;
-                    joins_.step[0] = step;
-                    joins_.word[0] = word;
-                }
-                if (!lr && forest.SpansLeftRight()) {
-                    lr = true;
-                    joins_.step[1] = step;
-                    joins_.word[1] = word;
-                }
-            }
+            if (!known) noteJoins(step, static_cast<std::uint32_t>(sorted[k] >> 32));
             observe(step);
         }
     };
@@ -571,6 +574,16 @@ bool SweepRealisation::Walk(W* parent, SweepTotals& totals, const std::atomic<bo
     // order of their words before they are opened, and the state is observed after every
     // element; the thresholds are then seen on the way.
     std::uint32_t sinceCheck = 0;
+    // After chunk c: the states at its bound taken, and false when the sweep is to stop.
+    auto passed = [&](std::size_t c) __attribute__((always_inline)) {
+        const std::uint32_t count = chunkEnd_[c] - chunkBegin_[c];
+        opened += count;
+        take(bounds_[c]);
+        sinceCheck += count;
+        if (sinceCheck < kCancelStride) return true;
+        sinceCheck = 0;
+        return !cancel.load(std::memory_order_relaxed);
+    };
     for (std::size_t c = 0; c < chunkEnd_.size(); ++c) {
         if (states.size() == grid && tb && lr && std::int64_t{opened} >= canonicalLast) break;
         const std::uint32_t begin = chunkBegin_[c], end = chunkEnd_[c];
@@ -578,15 +591,8 @@ bool SweepRealisation::Walk(W* parent, SweepTotals& totals, const std::atomic<bo
         if (sums && std::int64_t{opened} + (end - begin) >= canonicalFirst &&
             std::int64_t{opened} < canonicalLast) {
             forest.StopRecording();
-            const std::uint32_t count = end - begin;
-            walkSorted(SortChunk(c), count, known);
-            opened += count;
-            take(bounds_[c]);
-            sinceCheck += count;
-            if (sinceCheck >= kCancelStride) {
-                sinceCheck = 0;
-                if (cancel.load(std::memory_order_relaxed)) return false;
-            }
+            walkSorted(SortChunk(c), end - begin, known);
+            if (!passed(c)) return false;
             continue;
         }
         if (!known) forest.Record();
@@ -597,27 +603,10 @@ bool SweepRealisation::Walk(W* parent, SweepTotals& totals, const std::atomic<bo
             std::sort(keys + begin, keys + end);
             for (std::uint32_t k = begin; k < end; ++k) {
                 open(k, end);
-                const auto word = static_cast<std::uint32_t>(keys[k] >> 32);
-                const std::uint32_t step = opened + (k - begin) + 1;
-                if (!tb && forest.SpansTopBottom()) {
-                    tb = true;
-                    joins_.step[0] = step;
-                    joins_.word[0] = word;
-                }
-                if (!lr && forest.SpansLeftRight()) {
-                    lr = true;
-                    joins_.step[1] = step;
-                    joins_.word[1] = word;
-                }
+                noteJoins(opened + (k - begin) + 1, static_cast<std::uint32_t>(keys[k] >> 32));
             }
         }
-        opened += end - begin;
-        take(bounds_[c]);
-        sinceCheck += end - begin;
-        if (sinceCheck >= kCancelStride) {
-            sinceCheck = 0;
-            if (cancel.load(std::memory_order_relaxed)) return false;
-        }
+        if (!passed(c)) return false;
     }
     while (states.size() < grid) states.push_back(forest.State());
     for (std::size_t j = 0; j < grid; ++j) totals.Add(j, states[j]);
