@@ -14,6 +14,7 @@
 #include "ColourScheme.h"
 #include "LatticeGeometry.h"
 #include "LatticePainter.h"
+#include "OpenElements.h"
 #include "Surface.h"
 #include "ValueFont.h"
 #include "ViewSettings.h"
@@ -22,10 +23,6 @@
 #include "engine/lattice/LatticeTraits.h"
 #include "engine/lattice/ProgressMeter.h"
 #include "engine/lattice/StatusReporter.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zorvi {
 
@@ -200,16 +197,7 @@ void DrawStencils(Surface& surface, const StencilTarget& target, const Lattice& 
                 const std::uint8_t state = rowStates[x];
                 line(emphasised ? indexOf(i, state) : entryOf[state], from(x), to(x));
             };
-            std::int32_t x = x0;
-#if defined(__SSE2__)
-            for (; x + 16 <= x1; x += 16) {
-                auto open = static_cast<unsigned>(_mm_movemask_epi8(
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowStates + x))));
-                for (; open != 0; open &= open - 1) at(x + std::countr_zero(open));
-            }
-#endif
-            for (; x < x1; ++x)
-                if (rowStates[x] & Lattice::kOpen) at(x);
+            ForEachOpen(rowStates, x0, x1, at);
         });
     surface.CountStencils(written);
     surface.SelectPen(kept);

@@ -12,16 +12,13 @@
 #include "ColourScheme.h"
 #include "LatticeGeometry.h"
 #include "LatticePainter.h"
+#include "OpenElements.h"
 #include "Surface.h"
 #include "ValueFont.h"
 #include "ViewSettings.h"
 #include "engine/document/CZorviDoc.h"
 #include "engine/lattice/Lattice.h"
 #include "engine/lattice/StatusReporter.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zorvi {
 
@@ -217,16 +214,7 @@ void DrawStencils(Surface& surface, const StencilTarget& target, const Lattice& 
                 }
                 one(i, x, y, x, y);
             };
-            std::int32_t x = x0;
-#if defined(__SSE2__)
-            for (; x + 16 <= x1; x += 16) {
-                auto open = static_cast<unsigned>(_mm_movemask_epi8(
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowStates + x))));
-                for (; open != 0; open &= open - 1) at(x + std::countr_zero(open));
-            }
-#endif
-            for (; x < x1; ++x)
-                if (rowStates[x] & Lattice::kOpen) at(x);
+            ForEachOpen(rowStates, x0, x1, at);
         });
     surface.CountStencils(written);
     surface.SelectPen(keptPen);
