@@ -283,32 +283,7 @@ TEST(TorusSweep, CanonicalValuesAreTheBinomialMixtureOfEveryN) {
         PercolationSweep sweep(s);
         SweepResult r;
         ASSERT_EQ(sweep.Run(r), PercolationSweep::Status::Done);
-        const double sites = static_cast<double>(r.sites);
-        const auto m = static_cast<long double>(count);
-        for (std::size_t j = 0; j < grid.size(); ++j) {
-            SCOPED_TRACE(testing::Message() << "p " << grid[j]);
-            const long double p = grid[j];
-            double largest = 0, others = 0, clusters = 0, rest = 0;
-            for (std::size_t n = 0; n <= count; ++n) {
-                const auto k = static_cast<long double>(n);
-                const auto w = static_cast<double>(
-                    p == 0 || p == 1
-                        ? ((p == 0) == (n == 0) && (p == 1) == (n == count) ? 1.0L : 0.0L)
-                        : std::exp(std::lgamma(m + 1) - std::lgamma(k + 1) -
-                                   std::lgamma(m - k + 1) + k * std::log(p) +
-                                   (m - k) * std::log1p(-p)));
-                largest += w * static_cast<double>(at[n].largest);
-                others += w * static_cast<double>(at[n].others);
-                clusters += w * static_cast<double>(at[n].clusters);
-                rest += w * static_cast<double>(at[n].occupied - at[n].largest);
-            }
-            const SweepResult::Point& pt = r.points[j];
-            EXPECT_NEAR(pt.canonicalPInf.mean * sites, largest, 1e-4);
-            EXPECT_NEAR(pt.canonicalMeanSize.mean * sites, others, 1e-4);
-            EXPECT_NEAR(pt.canonicalClusters.mean * sites, clusters, 1e-4);
-            EXPECT_NEAR(pt.canonicalSusceptibility.mean, rest > 0 ? others / rest : 0.0,
-                        1e-4 * (1.0 + 1.0 / rest));
-        }
+        ExpectCanonicalIsMixture(r, grid, at);
     }
 }
 
