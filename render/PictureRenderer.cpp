@@ -173,11 +173,16 @@ struct BandDrawing {
 };
 
 // Draws the lattice onto image (the pixels at hand of `drawing`), own's rows split into
-// horizontal bands on up to `threads` threads; progress goes to status from the band drawn on
-// the calling thread.
-void DrawBands(QImage& image, const BandDrawing& drawing, StatusReporter* status, int threads) {
+// horizontal bands on up to `threads` threads; progress goes to status from the calling thread.
+// Without cancel, every thread draws one band and the calling thread's band reports its
+// progress. With cancel, there are four bands per thread, taken in turn, and every thread stops
+// before its next band once *cancel is set (false then; image is partly drawn); progress then
+// goes by the rows done.
+bool DrawBands(QImage& image, const BandDrawing& drawing, StatusReporter* status, int threads,
+               const std::atomic<bool>* cancel = nullptr) {
     const QRect own = drawing.own;
-    int bands = std::min(threads, own.height() / kMinBandRows);
+    threads = std::max(threads, 1);
+    int bands = std::min(cancel ? 4 * threads : threads, own.height() / kMinBandRows);
     if (bands < 1) bands = 1;
     // Rows of every band, taken before any thread starts.
     std::vector<std::pair<int, int>> parts;
@@ -188,13 +193,42 @@ void DrawBands(QImage& image, const BandDrawing& drawing, StatusReporter* status
                 static_cast<int>(static_cast<std::int64_t>(own.height()) * (k + 1) / bands));
     std::vector<uchar*> devices;
     for (const auto& [y0, y1] : parts) devices.push_back(image.scanLine(drawing.Top(y0)));
-    auto draw = [&](std::size_t k, StatusReporter* reporter) {
-        drawing.Draw(devices[k], image, parts[k].first, parts[k].second, reporter);
+    if (!cancel) {
+        auto draw = [&](std::size_t k, StatusReporter* reporter) {
+            drawing.Draw(devices[k], image, parts[k].first, parts[k].second, reporter);
+        };
+        std::vector<std::thread> workers;
+        for (std::size_t k = 1; k < parts.size(); ++k) workers.emplace_back(draw, k, nullptr);
+        draw(0, status);
+        for (std::thread& t : workers) t.join();
+        return true;
+    }
+    std::atomic<int> next{0};
+    std::atomic<std::int64_t> rowsDone{0};
+    const std::int64_t rows = own.height();
+    auto work = [&](bool caller) {
+        std::int64_t reported = 0;
+        for (;;) {
+            if (*cancel) return;
+            const int k = next++;
+            if (k >= bands) break;
+            const auto [y0, y1] = parts[static_cast<std::size_t>(k)];
+            drawing.Draw(devices[static_cast<std::size_t>(k)], image, y0, y1, nullptr);
+            rowsDone += y1 - y0;
+            if (caller && status)
+                for (const std::int64_t r = rowsDone; reported < r; ++reported)
+                    status->StepProgress(reported + 1, rows);
+        }
     };
+    if (status) status->ResetProgress();
     std::vector<std::thread> workers;
-    for (std::size_t k = 1; k < parts.size(); ++k) workers.emplace_back(draw, k, nullptr);
-    draw(0, status);
+    for (int t = 1; t < std::min(threads, bands); ++t) workers.emplace_back(work, false);
+    work(true);
     for (std::thread& t : workers) t.join();
+    if (*cancel) return false;
+    if (status)
+        for (std::int64_t r = rowsDone; r < rows; ++r) status->StepProgress(r + 1, rows);
+    return true;
 }
 
 std::atomic<int> gBandRows{0};
@@ -355,16 +389,17 @@ std::string PictureRenderer::AutoSaveFileName(int n, double p, std::uint32_t see
 }
 
 QImage PictureRenderer::Render(const CZorviDoc& doc, const ViewSettings& settings,
-                               LatticeGeometry& geometry, StatusReporter* status) {
+                               LatticeGeometry& geometry, StatusReporter* status,
+                               const std::atomic<bool>* cancel) {
     LatticePainter::ComputeGeometry(geometry, doc, settings);
-    if (!doc.HasPicture()) return {};
+    if (!doc.HasPicture() || (cancel && *cancel)) return {};
     QImage image = Allocate(geometry.W, geometry.H);
     if (image.isNull()) return {};
     if (status) status->SetStatusText(DrawingStatusText(image.width(), image.height()));
     const QColor background(kPictureBackground.r, kPictureBackground.g, kPictureBackground.b);
     const BandDrawing drawing(image.width(), image.height(), image.size(), {0, 0}, image.size(),
                               image.rect(), &background, nullptr, doc, settings, geometry);
-    DrawBands(image, drawing, status, Threads());
+    if (!DrawBands(image, drawing, status, Threads(), cancel)) return {};
     return image;
 }
 

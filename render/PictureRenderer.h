@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,9 +26,11 @@ class PictureRenderer {
     // fills it with (254, 255, 254), shows "内部描画メモリ（w x h）に描画中" and draws the
     // lattice with the y-up mapping of the image's own size. Returns a null image when the
     // document has no picture or the picture does not fit in the available memory
-    // (MemoryProbe), checked before allocating.
+    // (MemoryProbe), checked before allocating, and when *cancel was set meanwhile (from any
+    // thread: the drawing stops before its next band).
     static QImage Render(const CZorviDoc& doc, const ViewSettings& settings,
-                         LatticeGeometry& geometry, StatusReporter* status);
+                         LatticeGeometry& geometry, StatusReporter* status,
+                         const std::atomic<bool>* cancel = nullptr);
 
     // The export at a chosen size: a width x height RGB888 image, white background, the
     // lattice's logical W x H box stretched over the whole image (anisotropic y-up mapping).

@@ -217,14 +217,13 @@ void ViewPicture::StartFull() {
     drawingGeneration_ =
         worker_.Start([this, doc = &doc_, settings, singled, g = geometry_](
                           std::uint64_t generation, const std::atomic<bool>& cancel) {
-            // On the worker; the drawing of a whole picture is not cut short, but a newer one
-            // waits for it and this one is not taken.
+            // On the worker; once cancelled, it stops before its next band and is not taken.
             ForwardedStatus progress([this, generation](ForwardedStatus::Call call) {
                 Forward(generation, std::move(call));
             });
             LatticeGeometry drawnGeometry = g;
             QImage picture = PictureRenderer::Render(*doc, settings, drawnGeometry,
-                                                     status_ ? &progress : nullptr);
+                                                     status_ ? &progress : nullptr, &cancel);
             if (cancel) return;
             QMetaObject::invokeMethod(
                 this,

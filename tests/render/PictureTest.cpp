@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <atomic>
 
 #include "engine/system/MemoryProbe.h"
 #include "render/ColourScheme.h"
@@ -233,6 +234,31 @@ TEST(Picture, RefusedWhenMemoryIsShortAndNullWithoutAPicture) {
     }
     doc->ready = false;
     EXPECT_TRUE(PictureRenderer::Render(*doc, v, g, nullptr).isNull());
+}
+
+// A cancelled drawing returns nothing and, cancelled before it starts, shows nothing; one that
+// may be cancelled but is not draws in more bands, to the same pixels, with its progress whole.
+TEST(Picture, CancelledDrawingIsDroppedAndUncancelledOneIsTheSame) {
+    TestDoc doc(kSquare, Percolation::Bond, 25, 0.5);
+    const ViewSettings v;
+    LatticeGeometry g;
+    zorvi::testing::RecordingStatus status;
+    const std::atomic<bool> cancelled{true};
+    EXPECT_TRUE(PictureRenderer::Render(*doc, v, g, &status, &cancelled).isNull());
+    EXPECT_TRUE(status.events.empty());
+    EXPECT_EQ(g.W, 1042);  // the size computation still ran
+
+    PictureRenderer::SetThreads(2);
+    ColourScheme::SeedRandom(5);
+    const QImage plain = PictureRenderer::Render(*doc, v, g, nullptr);
+    const std::atomic<bool> going{false};
+    ColourScheme::SeedRandom(5);
+    const QImage banded = PictureRenderer::Render(*doc, v, g, &status, &going);
+    PictureRenderer::SetThreads(0);
+    ASSERT_FALSE(plain.isNull());
+    EXPECT_TRUE(banded == plain);
+    ASSERT_FALSE(status.events.empty());
+    EXPECT_EQ(status.events.back().position, 100);
 }
 
 TEST(Picture, AutoSaveFileNames) {
