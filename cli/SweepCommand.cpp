@@ -124,7 +124,6 @@ class ProgressLine : public Progress {
         shown_ = done;
         finished_ = done == total;
     }
-    bool StopRequested() override { return false; }
 
   private:
     bool terminal_;

@@ -27,6 +27,7 @@
 #include <cmath>
 
 #include "NiceTicks.h"
+#include "StatisticsCharts.h"
 #include "StatisticsCsv.h"
 #include "StatisticsForm.h"
 #include "engine/lattice/RandomSource.h"
@@ -118,7 +119,6 @@ void CThresholdPane::Build() {
     summary_ = controls.summary;
     summary_->setWordWrap(true);
     summary_->setFont(UiLanguage::OneFont(summary_->font()));
-    layout->addWidget(summary_);
 
     auto* results = new QHBoxLayout;
     table_ = new QTableWidget(0, 5, this);
@@ -359,7 +359,7 @@ void CThresholdPane::ShowResult() {
         pc->attachAxis(pAxis);
         ErrorBar(chart, tAxis, pAxis, 0.0, f.pc, f.pcSe, QColor(200, 80, 0));
     }
-    plot_->setChart(chart);
+    StatisticsCharts::Put(plot_, chart);
 }
 
 bool CThresholdPane::SaveCsv(const QString& path, QString* error) const {

@@ -150,13 +150,16 @@ void StatisticsCharts::Show(const SweepResult& r, const SweepSettings& s, const 
     Curve(size, tr("平均サイズ"), x2, mean, r, &E::mean, &P::meanSize);
     MarkThreshold(size, x2, share, r);
 
-    // A view owns the chart it is given but lets go of the one it had without deleting it
-    // (at first, one it made itself), so that one goes here.
-    for (auto [view, chart] : {std::pair{spanView_, span}, std::pair{sizeView_, size}}) {
-        QChart* old = view->chart();
-        view->setChart(chart);
-        delete old;
-    }
+    Put(spanView_, span);
+    Put(sizeView_, size);
+}
+
+void StatisticsCharts::Put(QChartView* view, QChart* chart) {
+    // A view owns the chart it is given but lets go of the one it had without deleting it (at
+    // first, one it made itself).
+    QChart* old = view->chart();
+    view->setChart(chart);
+    delete old;
 }
 
 QByteArray StatisticsCharts::Svg(const QString& description) {

@@ -6,6 +6,7 @@
 #include "engine/sweep/SweepResult.h"
 #include "engine/sweep/SweepSettings.h"
 
+class QChart;
 class QChartView;
 class QLabel;
 
@@ -28,6 +29,9 @@ class StatisticsCharts : public QWidget {
     // encoded.
     QByteArray Svg(const QString& description);
     QByteArray Png();
+
+    // Gives view the chart and deletes the one it had, which the view lets go of but keeps.
+    static void Put(QChartView* view, QChart* chart);
 
   private:
     QLabel* caption_ = nullptr;

@@ -44,8 +44,10 @@ PictureWorker::Job Waiting(Log& log) {
 
 bool WaitFor(const std::function<bool()>& done) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done())
+    while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return true;
 }
 
