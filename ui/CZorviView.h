@@ -39,6 +39,9 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
     // ---- OutputView ----
     const QImage* CachedImage() const override { return picture_.Full(); }
     int ReducedUnitLength() const override { return picture_.CopyUnit(); }
+    bool DrawingFullPicture() const override {
+        return picture_.Drawing() && picture_.Kind() == ViewPicture::Held::Full;
+    }
     QImage ReducedPicture() const override;
     const LatticeGeometry& Geometry() const override { return geometry_; }
     ViewSettings& Settings() override { return settings_; }

@@ -67,7 +67,8 @@ bool OutputCommands::OutputEnabled() const {
     return doc_.HasPicture();
 }
 bool OutputCommands::CopyEnabled() const {
-    return view_.CachedImage() != nullptr || view_.ReducedUnitLength() != 0;
+    return view_.CachedImage() != nullptr || view_.DrawingFullPicture() ||
+           view_.ReducedUnitLength() != 0;
 }
 bool OutputCommands::AutoSaveChecked() const {
     return view_.Settings().AutoSave() != 0;

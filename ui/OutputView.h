@@ -19,6 +19,9 @@ class OutputView {
     // Waits for a picture being drawn off the window's thread, so that what the view holds is
     // the picture of the present lattice and settings.
     virtual void FinishDrawing() {}
+    // A full picture is being drawn off the window's thread; a copy waits for it
+    // (FinishDrawing).
+    virtual bool DrawingFullPicture() const { return false; }
     // When the full picture exceeds the picture memory budget and the view shows it reduced:
     // the largest unit length whose picture fits the budget, which a copy takes; 0 when the
     // view holds the full picture, or none fits.

@@ -563,6 +563,10 @@ class MainWindowTest : public QObject {
         QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(Doc().HasPicture());
         QVERIFY(View().RebuildPending());
+        // Copying is offered while the picture is drawn: it waits for it.
+        View().RebuildIfNeeded();
+        QVERIFY(View().DrawingFullPicture());
+        QVERIFY(Frame().Outputs()->CopyEnabled());
         LatticeGeometry g;
         const QImage expected = PictureRenderer::Render(Doc(), View().Settings(), g, nullptr);
         Frame().Outputs()->CopyImage();  // waits for the drawing

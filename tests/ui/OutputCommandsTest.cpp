@@ -39,6 +39,7 @@ class FakeView : public OutputView {
   public:
     FakeView(CZorviDoc& doc, SettingsStore& store) : doc_(doc), store_(store) {}
     const QImage* CachedImage() const override { return image.isNull() ? nullptr : &image; }
+    bool DrawingFullPicture() const override { return drawing; }
     const LatticeGeometry& Geometry() const override { return geometry; }
     ViewSettings& Settings() override { return settings; }
     int ApplyViewSettings(const ViewSettings& edited, bool) override {
@@ -57,6 +58,7 @@ class FakeView : public OutputView {
     ViewSettings settings;
     LatticeGeometry geometry;
     QImage image;
+    bool drawing = false;
     int applied = 0;
     int invalidated = 0;
     int redraws = 0;
@@ -108,6 +110,12 @@ TEST_F(Output, EnableRules) {
     doc.ready = false;  // a run in progress, or one that failed
     EXPECT_FALSE(commands.OutputEnabled());
     EXPECT_TRUE(commands.CopyEnabled());  // the last picture can still be copied
+    // No picture held yet, but one being drawn: the copy waits for it.
+    view.image = QImage();
+    view.drawing = true;
+    EXPECT_TRUE(commands.CopyEnabled());
+    view.drawing = false;
+    EXPECT_FALSE(commands.CopyEnabled());
     EXPECT_FALSE(commands.ExportTo(dir.filePath("x.png")));
     EXPECT_FALSE(QFile::exists(dir.filePath("x.png")));
 }
