@@ -323,11 +323,23 @@ double SweepRealisation::MaxExtra(const SweepLattice& lattice, bool canonical) {
     return std::max(kLarge, left / 8.0);
 }
 
+std::uint64_t SweepRealisation::LargestChunk(const SweepLattice& lattice) {
+    // A chunk between two 1/64 bounds of the words holds a binomial number of elements with
+    // this mean; the plan gives it the default tuning's margins, and a grid limit only splits
+    // it. Without a plan a chunk exceeds that about once in 10^9, and the sort then grows.
+    const SweepTuning tuning;
+    const double mean = static_cast<double>(lattice.Openable()) /
+                        static_cast<double>(std::uint64_t{1} << kFineBits);
+    return static_cast<std::uint64_t>(
+        std::ceil(mean + tuning.sigmas * std::sqrt(mean) + tuning.pad));
+}
+
 std::uint64_t SweepRealisation::CanonicalBytes(const SweepLattice& lattice) {
-    // A chunk is about 1/64 of the elements at most; its buckets are up to two per key.
-    const auto chunk = static_cast<std::uint64_t>(lattice.Elements()) >> kFineBits;
-    return chunk * (sizeof(std::uint64_t) + 2 * sizeof(std::uint32_t)) +
-           64 * sizeof(std::uint32_t) + CanonicalSums::kBlockBytes;
+    // The sorted keys of the largest chunk, and its buckets: 2^bit_width(count) + 1, at most
+    // two per key and one.
+    const std::uint64_t chunk = LargestChunk(lattice);
+    return chunk * sizeof(std::uint64_t) + (2 * chunk + 1) * sizeof(std::uint32_t) +
+           CanonicalSums::kBlockBytes;
 }
 
 void SweepRealisation::SetWindows(const std::vector<CanonicalSums::Window>* windows) {
@@ -365,9 +377,9 @@ bool SweepRealisation::Allocate() {
         else
             signedLog_.resize(logWords);
         if (canonical_) {
-            const std::size_t chunk = static_cast<std::size_t>(lattice_.Elements() >> kFineBits);
-            sorted_.reserve(chunk + 64);
-            buckets_.reserve(2 * chunk + 64);
+            const auto chunk = static_cast<std::size_t>(LargestChunk(lattice_));
+            sorted_.reserve(chunk);
+            buckets_.reserve(2 * chunk + 1);
         }
     } catch (const std::bad_alloc&) {
         return false;

@@ -73,6 +73,8 @@ class SweepRealisation {
     // What canonical values hold besides: room to sort the largest chunk and its buckets,
     // and the block of states.
     static std::uint64_t CanonicalBytes(const SweepLattice& lattice);
+    // The most elements a chunk is planned to hold.
+    static std::uint64_t LargestChunk(const SweepLattice& lattice);
     void Scatter(std::uint32_t seed);
     // Draws the words in the order of positions and calls f(position, word) for every element
     // outside the carpet holes; false as soon as f returns false.
