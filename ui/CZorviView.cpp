@@ -33,17 +33,12 @@ namespace {
 const char* kBudgetSetting = "PictureMemoryMiB";
 constexpr std::int32_t kDefaultBudgetMiB = 1024;
 
-// The side of a tile the workers draw, for the memory a refusal names.
-constexpr int kTileSide = 512;
-constexpr std::size_t kTilesKept = 48;
-
 // How long the window's size must rest before fit mode reduces the picture to it anew.
 constexpr int kResizeRestMs = 150;
 
 // How long after a zoom to the selection a change of the client area's size keeps it centred.
 constexpr int kZoomSettleMs = 500;
 
-constexpr int kMinUnitLength = 1;
 constexpr int kMaxUnitLength = 100;
 
 // Walks over more elements than this may take longer than a moment: the wait cursor shows.
@@ -297,11 +292,13 @@ void CZorviView::ShowRefusal(std::uint64_t budget) {
     // Fit mode needs at least the picture at unit length 1; fixed-unit mode only its tiles.
     LatticeGeometry smallest;
     ViewSettings one = settings_;
-    one.Set(ViewSettings::kUnitLength, kMinUnitLength);
+    one.Set(ViewSettings::kUnitLength, ViewPicture::kMinUnitLength);
     LatticePainter::ComputeGeometry(smallest, doc_, one);
-    const std::uint64_t need = settings_.View() == ViewMode::Fit
-                                   ? PictureRenderer::ImageBytes(smallest.W, smallest.H)
-                                   : PictureRenderer::ImageBytes(kTileSide, kTileSide) * kTilesKept;
+    const std::uint64_t need =
+        settings_.View() == ViewMode::Fit
+            ? PictureRenderer::ImageBytes(smallest.W, smallest.H)
+            : PictureRenderer::ImageBytes(ViewPicture::kTileSide, ViewPicture::kTileSide) *
+                  ViewPicture::kTilesKept;
     const QString shortText =
         tr("メモリ不足：要 %1 MiB、可 %2 MiB").arg(mib(need)).arg(mib(budget));
     QString detail = tr("メモリが足りないため描画できません。最小の画像（%1 x %2、単位長 1）に "
@@ -364,7 +361,7 @@ void CZorviView::Zoom(int steps, QPoint anchor) {
     int unit = old;
     for (int k = 0; k < std::abs(steps); ++k)
         unit = steps > 0 ? std::max(unit + 1, unit * 5 / 4) : std::min(unit - 1, unit * 4 / 5);
-    unit = std::clamp(unit, kMinUnitLength, kMaxUnitLength);
+    unit = std::clamp(unit, ViewPicture::kMinUnitLength, kMaxUnitLength);
     if (unit == old) return;
     // The point under the anchor, as a fraction of the picture, stays under it.
     const QPoint at = ViewToPicture(anchor);
@@ -381,7 +378,7 @@ int CZorviView::UnitLengthShowing(const ClusterInfo& info, QSize client, QPoint&
     ViewSettings trial = settings_;
     LatticeGeometry g;
     QRect box;
-    for (int unit = kMaxUnitLength; unit >= kMinUnitLength; --unit) {
+    for (int unit = kMaxUnitLength; unit >= ViewPicture::kMinUnitLength; --unit) {
         trial.Set(ViewSettings::kUnitLength, unit);
         LatticePainter::ComputeGeometry(g, doc_, trial);
         // Widened by half an element.
@@ -392,7 +389,7 @@ int CZorviView::UnitLengthShowing(const ClusterInfo& info, QSize client, QPoint&
         }
     }
     centre = box.center();
-    return kMinUnitLength;
+    return ViewPicture::kMinUnitLength;
 }
 
 bool CZorviView::ZoomToSelection() {

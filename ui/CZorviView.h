@@ -62,7 +62,8 @@ class CZorviView : public QAbstractScrollArea, public OutputView {
 
     // Builds the picture now when it is due; true when one was built or is being drawn.
     bool RebuildIfNeeded();
-    // A picture is due or still being drawn (the overview, on the worker).
+    // A picture is due or still being drawn (the overview or a large full picture, on the
+    // worker).
     bool RebuildPending() const { return rebuild_ || picture_.Drawing(); }
     int RebuildCount() const { return rebuildCount_; }
     // Selection changes brought into the held picture in place, without a rebuild.

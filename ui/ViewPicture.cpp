@@ -25,13 +25,8 @@ namespace zorvi {
 
 namespace {
 
-// The side of the virtual picture's tiles and how many are kept.
-constexpr int kTileSide = 512;
-constexpr std::size_t kTilesKept = 48;
 // What a tile shows until it is drawn.
 const QColor kPlaceholder(232, 232, 232);
-
-constexpr int kMinUnitLength = 1;
 
 // Full pictures larger than this are drawn on the worker.
 std::uint64_t gQuickBytes = ViewPicture::kQuickBytes;

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QObject>
 #include <QRect>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -64,12 +65,18 @@ class ViewPicture : public QObject {
     void Resize(QSize client);
     // A picture is being drawn on the worker.
     bool Drawing() const { return drawing_; }
-    // Waits for the picture being drawn and takes it (drawn is emitted before this returns).
+    // Waits for the picture being drawn and takes it, emitting drawn before this returns; one
+    // outdated meanwhile (Outdate) is dropped instead, without drawn.
     void Finish();
     // Full pictures of more bytes than this are drawn on the worker: 32 MiB take about a tenth
     // of a second to draw. Tests lower it.
     static constexpr std::uint64_t kQuickBytes = std::uint64_t{32} << 20;
     static void SetQuickBytes(std::uint64_t bytes);
+    // The side of the virtual picture's tiles and how many are kept.
+    static constexpr int kTileSide = 512;
+    static constexpr std::size_t kTilesKept = 48;
+    // The smallest unit length a picture is drawn at.
+    static constexpr int kMinUnitLength = 1;
 
     Held Kind() const { return held_; }
     // The full picture, null unless it is held.
@@ -165,7 +172,7 @@ class ViewPicture : public QObject {
     int copyUnit_ = 0;
     ClusterInfo selection_;             // the selected cluster the overview shows
     int emphasisVersion_ = 0;           // counts the selection's changes while an overview is held
-    bool drawing_ = false;              // an overview is being drawn
+    bool drawing_ = false;              // the overview or a full picture is being drawn
     bool drawingRecolourable_ = false;  // and it is drawn faded beside plain
     QSize drawingSize_;
     std::uint64_t drawingGeneration_ = 0;  // the worker's generation of the picture wanted
