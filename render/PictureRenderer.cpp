@@ -206,8 +206,8 @@ bool DrawBands(QImage& image, const BandDrawing& drawing, StatusReporter* status
     std::atomic<int> next{0};
     std::atomic<std::int64_t> rowsDone{0};
     const std::int64_t rows = own.height();
+    std::int64_t reported = 0;  // rows stepped on the bar, by the calling thread alone
     auto work = [&](bool caller) {
-        std::int64_t reported = 0;
         for (;;) {
             if (*cancel) return;
             const int k = next++;
@@ -226,8 +226,9 @@ bool DrawBands(QImage& image, const BandDrawing& drawing, StatusReporter* status
     work(true);
     for (std::thread& t : workers) t.join();
     if (*cancel) return false;
+    // The bands the other threads finished after the caller's last one.
     if (status)
-        for (std::int64_t r = rowsDone; r < rows; ++r) status->StepProgress(r + 1, rows);
+        for (; reported < rows; ++reported) status->StepProgress(reported + 1, rows);
     return true;
 }
 
