@@ -103,6 +103,15 @@ OverviewImages DrawOverview(const CZorviDoc& doc, const ViewSettings& drawn,
     return r;
 }
 
+// Points settings at a copy of the elements it singles out, kept alive by the pointer returned,
+// so that a worker draws with them whatever becomes of the view's own set.
+std::shared_ptr<const ElementSet> OwnSingledOut(ViewSettings& settings) {
+    if (!settings.emphasis.elements) return {};
+    auto singled = std::make_shared<const ElementSet>(*settings.emphasis.elements);
+    settings.emphasis.elements = singled.get();
+    return singled;
+}
+
 }  // namespace
 
 ViewPicture::ViewPicture(const CZorviDoc& doc, StatusReporter* status)
@@ -204,11 +213,7 @@ void ViewPicture::StartFull() {
     drawingSize_ = QSize();
     // The worker draws with copies of the settings and of the set of elements singled out.
     ViewSettings settings = settings_;
-    std::shared_ptr<const ElementSet> singled;
-    if (settings.emphasis.elements) {
-        singled = std::make_shared<const ElementSet>(*settings.emphasis.elements);
-        settings.emphasis.elements = singled.get();
-    }
+    const std::shared_ptr<const ElementSet> singled = OwnSingledOut(settings);
     drawingGeneration_ =
         worker_.Start([this, doc = &doc_, settings, singled, g = geometry_](
                           std::uint64_t generation, const std::atomic<bool>& cancel) {
@@ -252,11 +257,7 @@ void ViewPicture::StartOverview(QSize size) {
     // the lattice does not change until Stop has stopped it.
     ViewSettings drawn = OverviewSettings();
     drawingRecolourable_ = Recolourable(drawn);
-    std::shared_ptr<const ElementSet> singled;
-    if (drawn.emphasis.elements) {
-        singled = std::make_shared<const ElementSet>(*drawn.emphasis.elements);
-        drawn.emphasis.elements = singled.get();
-    }
+    const std::shared_ptr<const ElementSet> singled = OwnSingledOut(drawn);
     if (status_)
         status_->SetStatusText(
             PictureRenderer::DrawingStatusText(overviewGeometry_.W, overviewGeometry_.H));
@@ -394,11 +395,7 @@ void ViewPicture::StartTiles() {
     // singled out, so that none of them changes under a tile; the lattice itself does not
     // change until Stop has stopped them.
     ViewSettings settings = settings_;
-    std::shared_ptr<const ElementSet> singled;
-    if (settings.emphasis.elements) {
-        singled = std::make_shared<const ElementSet>(*settings.emphasis.elements);
-        settings.emphasis.elements = singled.get();
-    }
+    const std::shared_ptr<const ElementSet> singled = OwnSingledOut(settings);
     tileGeneration_ = tileRenderer_.Start(
         [doc = &doc_, settings, geometry = geometry_, singled](TileRenderer::Key key) {
             const QRect rect(key.first * kTileSide, key.second * kTileSide, kTileSide, kTileSide);
